@@ -1,0 +1,69 @@
+// The command line of dorvak: argument count, an image that can't be opened,
+// and the open-failure message in either console encoding.
+#include <gtest/gtest.h>
+
+#include "program.h"
+
+namespace {
+
+RunResult Dorvak(const std::vector<std::string>& args, const std::string& cwd,
+                 const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, args, cwd, env);
+}
+
+const std::string kUsage = "Usage: dorvak [d88file]\n";
+const std::string kShiftJis =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
+    "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
+const std::string kUtf8 = "ファイルをオープンできません.\n";
+
+TEST(CommandLine, WrongArgumentCountPrintsUsage) {
+    ImageFile image(StandardDisk(2).Build());
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {image.Path(), image.Path()},
+        {image.Path(), "extra"},
+    };
+    for (const auto& args : cases) {
+        TempDir work;
+        RunResult run = Dorvak(args, work.Path());
+        EXPECT_EQ(run.status, 1) << args.size();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, ConsoleText(kUsage));
+        EXPECT_TRUE(work.List().empty());
+    }
+}
+
+TEST(CommandLine, ImageThatCannotBeOpened) {
+    // Windows consoles are code page 932 whatever the environment says.
+    struct Case {
+        const char* locale;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"C", kShiftJis},
+        {"POSIX", kShiftJis},
+        {"C.UTF-8", TargetIsWindows() ? kShiftJis : kUtf8},
+    };
+    for (const Case& c : cases) {
+        TempDir work;
+        RunResult run = Dorvak({"no-such-image.d88"}, work.Path(), {{"LC_ALL", c.locale}});
+        EXPECT_EQ(run.status, 1) << c.locale;
+        EXPECT_EQ(run.out, "") << c.locale;
+        EXPECT_EQ(run.err, ConsoleText(c.message)) << c.locale;
+        EXPECT_TRUE(work.List().empty()) << c.locale;
+    }
+}
+
+TEST(CommandLine, LocaleComesFromLcCtypeOrLangWhenLcAllIsUnset) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "the console encoding is fixed on Windows";
+    }
+    TempDir work;
+    RunResult run = Dorvak({"missing"}, work.Path(), {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}});
+    EXPECT_EQ(run.err, kUtf8);
+    run = Dorvak({"missing"}, work.Path(), {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}});
+    EXPECT_EQ(run.err, kShiftJis);
+}
+
+}  // namespace

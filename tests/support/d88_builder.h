@@ -1,0 +1,71 @@
+// Builds D88 images byte by byte for tests, the bundled sample and the fuzz
+// seeds: disks with chosen names, media types and track tables, and tracks
+// of sectors with chosen IDs, counts, data sizes and status bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+struct Sector {
+    int c = 0;
+    int h = 0;
+    int r = 1;
+    int n = 3;
+    Bytes data;
+    int count = -1;     // sector count stored in the header; -1: the track's real count
+    int dataSize = -1;  // data size stored in the header; -1: data.size()
+    uint8_t deleted = 0;
+    uint8_t status = 0;
+};
+
+// The recognisable content of sector (c, h, r): each 4-byte group holds
+// C, H, R and the group's index within the sector, so a dump shows where
+// every byte came from.
+Bytes PatternData(int c, int h, int r, int size = 1024);
+
+// A sector (c, h, r, n) of `size` bytes of PatternData.
+Sector PatternSector(int c, int h, int r, int n = 3, int size = 1024);
+
+class DiskBuilder {
+public:
+    // The 17-byte name field is filled from `raw`, cut at 17 bytes, NUL padded.
+    DiskBuilder& Name(const std::string& raw);
+    DiskBuilder& MediaType(uint8_t type);
+    DiskBuilder& WriteProtect(uint8_t flag);
+    DiskBuilder& AddSector(int track, const Sector& sector);
+    // Replaces a track's table entry with `offset` as stored, whatever it holds.
+    DiskBuilder& TrackOffset(int track, uint32_t offset);
+    // Replaces the disk size field; by default it is the disk's real size.
+    DiskBuilder& DiskSize(uint32_t size);
+    // Appends raw bytes after the last track, counted in the real size.
+    DiskBuilder& Tail(const Bytes& bytes);
+
+    Bytes Build() const;
+
+    // Where track `track` starts in the built disk (0 if it has no sectors).
+    uint32_t TrackStart(int track) const;
+
+private:
+    std::string name;
+    uint8_t mediaType = 0;
+    uint8_t writeProtect = 0;
+    std::map<int, std::vector<Sector>> tracks;
+    std::map<int, uint32_t> offsetOverrides;
+    int64_t sizeOverride = -1;
+    Bytes tail;
+};
+
+// A disk laid out the way the cutting tool expects: tracks 0..trackCount-1,
+// each of five 1,024-byte sectors R 1 to 5 with N 3, C = track / 2,
+// H = track % 2, filled with PatternData.
+DiskBuilder StandardDisk(int trackCount = 80);
+
+// Joins disks into one D88 file.
+Bytes Concat(const std::vector<Bytes>& parts);
+
+// Writes bytes to a file; false when it can't.
+bool WriteFile(const std::string& path, const Bytes& bytes);

@@ -1,0 +1,43 @@
+#include "program.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
+                     const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& env) {
+    std::vector<std::string> command;
+    std::istringstream launcher(Env("DORVAK_LAUNCHER"));
+    for (std::string word; launcher >> word;) {
+        command.push_back(word);
+    }
+    std::string binary = Env(envBinary.c_str());
+    command.push_back(binary.empty() ? builtIn : binary);
+    command.insert(command.end(), args.begin(), args.end());
+    return Run(command, cwd, env);
+}
+
+bool TargetIsWindows() { return Env("DORVAK_TARGET") == "windows"; }
+
+std::string ConsoleText(const std::string& text) {
+    if (!TargetIsWindows()) {
+        return text;
+    }
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}

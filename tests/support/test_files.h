@@ -1,0 +1,49 @@
+// Scratch folders, files and child processes for tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "d88_builder.h"
+
+// A fresh empty folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    // The names in the folder, sorted.
+    std::vector<std::string> List() const;
+
+private:
+    std::string path;
+};
+
+// An image written to a file of its own scratch folder.
+class ImageFile {
+public:
+    explicit ImageFile(const Bytes& bytes) { WriteFile(Path(), bytes); }
+    std::string Path() const { return dir.File("image.d88"); }
+
+private:
+    TempDir dir;
+};
+
+// The whole content of a file, or an empty vector when it can't be read.
+Bytes ReadFile(const std::string& path);
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `args` (the program first) in folder `cwd` with no standard input and
+// `env` added to the environment, and collects both output streams.
+RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
+              const std::vector<std::pair<std::string, std::string>>& env = {});
