@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Builds dorvak and cuts IMAGE into a fresh folder under out/.
-#   ./run.sh IMAGE
+# Builds dorvak and cuts an image into a fresh folder under out/.
+#   ./run.sh          cuts the bundled sample image
+#   ./run.sh IMAGE    cuts IMAGE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ $# -ne 1 ]; then
-  echo "usage: ./run.sh IMAGE" >&2
+if [ $# -gt 1 ]; then
+  echo "usage: ./run.sh [IMAGE]" >&2
   exit 2
 fi
-image=$(realpath -- "$1")
 cmake -S "$here" -B "$here/build" >/dev/null
 cmake --build "$here/build" -j "$(nproc)" >/dev/null
+if [ $# -eq 1 ]; then
+  image=$(realpath -- "$1")
+else
+  image=$here/build/sample.d88
+fi
 name=$(basename -- "$image")
 mkdir -p "$here/out"
 out=$(mktemp -d "$here/out/${name%.*}.XXXXXX")
-echo "cutting $image into $out"
-cd "$out"
-exec "$here/build/dorvak" "$image"
+echo "cutting ${image#"$here"/} into ${out#"$here"/}"
+status=0
+(cd "$out" && "$here/build/dorvak" "$image") || status=$?
+# A run that could not even open the image leaves no empty folder behind.
+rmdir "$out" 2>/dev/null || true
+exit "$status"

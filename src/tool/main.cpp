@@ -8,7 +8,7 @@
 #include <langinfo.h>
 #endif
 
-#include "../image/d88_file.h"
+#include "cut_plan.h"
 
 D88File g_image;
 
@@ -53,5 +53,5 @@ int main(int argc, char** argv) {
     }
     g_image.SelectDisk(0);
     g_image.SetSectorRange(1, 5);
-    return 0;
+    return RunCutPlan() ? 0 : 1;
 }

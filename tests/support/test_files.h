@@ -17,7 +17,6 @@ public:
 
     const std::string& Path() const { return path; }
     std::string File(const std::string& name) const { return path + "/" + name; }
-    // The names in the folder, sorted.
     std::vector<std::string> List() const;
 
 private:
@@ -33,6 +32,9 @@ public:
 private:
     TempDir dir;
 };
+
+// The names in a folder, sorted.
+std::vector<std::string> ListFolder(const std::string& path);
 
 // The whole content of a file, or an empty vector when it can't be read.
 Bytes ReadFile(const std::string& path);

@@ -1,0 +1,42 @@
+// The cut plan: the fifteen pieces dorvak cuts out of the selected disk of
+// g_image, each a run of 1,024-byte sectors written to its own file in the
+// current directory.
+#pragma once
+
+#include <cstdio>
+
+#include "../image/d88_file.h"
+
+// One MUS block: where its run starts and how long it is.
+struct MusicCut {
+    int track;  // track index; C is track / 2 and H track % 2
+    int firstR;
+    int kib;  // length in units of 1,024 bytes
+};
+
+constexpr MusicCut kMusicCuts[] = {
+    {3, 5, 2},  {12, 1, 2}, {12, 3, 2}, {19, 5, 4}, {22, 1, 2}, {22, 3, 2}, {23, 1, 2},
+    {32, 4, 2}, {39, 1, 1}, {39, 2, 2}, {39, 4, 2}, {70, 1, 2}, {73, 4, 2},
+};
+
+// Every cut of the plan reads sectors of size code 3, 1,024 bytes.
+constexpr int kCutSizeCode = 3;
+constexpr int kStagingBufferSize = 400 * 1024;
+
+// The program-wide reader, opened and set up by the entry point.
+extern D88File g_image;
+// Where each cut is read to and written from.
+extern unsigned char g_stagingBuffer[kStagingBufferSize];
+// The output file of the cut in progress; open only inside CutFile.
+extern FILE* g_outputFile;
+
+// Reads skip + length bytes from the run that starts at sector (c, h, r, n)
+// of `track`, prints the progress line, and writes the `length` bytes after
+// the first `skip` to the file `name`. Bytes the read did not reach are zero.
+// Returns true when the run was read whole and the file written; otherwise
+// says what went wrong on standard error.
+bool CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
+
+// Runs every cut of the plan, in order, whatever happens to the earlier ones.
+// Returns true when every cut succeeded.
+bool RunCutPlan();

@@ -1,0 +1,277 @@
+// dorvak end to end: the built binary cuts images the tests build, in a fresh
+// working directory, and everything it leaves is compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "program.h"
+
+namespace {
+
+struct SectorRef {
+    int c, h, r;
+};
+
+// What each file holds on a well-formed disk: the sectors its run reads, and
+// the slice of them that is written.
+struct PlannedFile {
+    const char* name;
+    std::vector<SectorRef> sectors;
+    int skip;
+    int length;
+};
+
+const std::vector<PlannedFile> kPlan = {
+    {"DRIVER", {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 1, 4}}, 0, 4096},
+    {"IPL", {{2, 1, 1}}, 768, 256},
+    {"MUS00", {{1, 1, 5}, {2, 0, 1}}, 0, 2048},
+    {"MUS01", {{6, 0, 1}, {6, 0, 2}}, 0, 2048},
+    {"MUS02", {{6, 0, 3}, {6, 0, 4}}, 0, 2048},
+    {"MUS03", {{9, 1, 5}, {10, 0, 1}, {10, 0, 2}, {10, 0, 3}}, 0, 4096},
+    {"MUS04", {{11, 0, 1}, {11, 0, 2}}, 0, 2048},
+    {"MUS05", {{11, 0, 3}, {11, 0, 4}}, 0, 2048},
+    {"MUS06", {{11, 1, 1}, {11, 1, 2}}, 0, 2048},
+    {"MUS07", {{16, 0, 4}, {16, 0, 5}}, 0, 2048},
+    {"MUS08", {{19, 1, 1}}, 0, 1024},
+    {"MUS09", {{19, 1, 2}, {19, 1, 3}}, 0, 2048},
+    {"MUS10", {{19, 1, 4}, {19, 1, 5}}, 0, 2048},
+    {"MUS11", {{35, 0, 1}, {35, 0, 2}}, 0, 2048},
+    {"MUS12", {{36, 1, 4}, {36, 1, 5}}, 0, 2048},
+};
+
+using Files = std::map<std::string, Bytes>;
+
+// The fifteen files cut from a StandardDisk whose sectors hold `fill`.
+Files WellFormedFiles(const std::function<Bytes(int, int, int)>& fill = [](int c, int h, int r) {
+    return PatternData(c, h, r);
+}) {
+    Files files;
+    for (const PlannedFile& f : kPlan) {
+        Bytes run;
+        for (const SectorRef& s : f.sectors) {
+            Bytes data = fill(s.c, s.h, s.r);
+            run.insert(run.end(), data.begin(), data.end());
+        }
+        files[f.name] = Bytes(run.begin() + f.skip, run.begin() + f.skip + f.length);
+    }
+    return files;
+}
+
+std::string ProgressLines() {
+    std::string out;
+    for (const PlannedFile& f : kPlan) {
+        out += std::string("cutting ... ") + f.name + "\n";
+    }
+    return ConsoleText(out);
+}
+
+std::vector<std::string> PlanNames() {
+    std::vector<std::string> names;
+    for (const PlannedFile& f : kPlan) {
+        names.push_back(f.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A StandardDisk with the sectors of one track replaced.
+DiskBuilder WithTrack(int track, const std::vector<Sector>& sectors, int trackCount = 80) {
+    DiskBuilder disk;
+    disk.Name("DORVAK TEST");
+    for (int t = 0; t < trackCount; ++t) {
+        if (t == track) {
+            for (const Sector& s : sectors) {
+                disk.AddSector(t, s);
+            }
+            continue;
+        }
+        for (int r = 1; r <= 5; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r));
+        }
+    }
+    return disk;
+}
+
+Bytes Join(const std::vector<Bytes>& parts) { return Concat(parts); }
+Bytes Zeros(size_t n) { return Bytes(n, 0); }
+
+// The image lives in a folder of its own beside the working directory, and is
+// named by a path relative to it.
+struct Cut {
+    TempDir root;
+    std::string work;
+    RunResult run;
+
+    Cut(const Bytes& image, const std::function<void(const std::string&)>& prepare = nullptr) {
+        mkdir(root.File("image").c_str(), 0700);
+        work = root.File("work");
+        mkdir(work.c_str(), 0700);
+        WriteFile(root.File("image/disk.d88"), image);
+        if (prepare) {
+            prepare(work);
+        }
+        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {"../image/disk.d88"}, work);
+    }
+
+    Bytes Output(const std::string& name) const { return ReadFile(work + "/" + name); }
+};
+
+struct CutCase {
+    const char* what;
+    Bytes image;
+    Files changed;    // files that differ from the well-formed cut
+    std::string err;  // standard error, "\n" line ends
+};
+
+void ExpectCut(const CutCase& c) {
+    Cut cut(c.image);
+    EXPECT_EQ(cut.run.status, c.err.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
+    EXPECT_EQ(cut.run.err, ConsoleText(c.err)) << c.what;
+    Files expected = WellFormedFiles();
+    for (const auto& [name, bytes] : c.changed) {
+        expected[name] = bytes;
+    }
+    for (const auto& [name, bytes] : expected) {
+        EXPECT_EQ(cut.Output(name), bytes) << c.what << ": " << name;
+    }
+    // Nothing but the fifteen files, and nothing beside the image.
+    EXPECT_EQ(ListFolder(cut.work), PlanNames()) << c.what;
+    EXPECT_EQ(ListFolder(cut.root.File("image")), std::vector<std::string>{"disk.d88"}) << c.what;
+}
+
+TEST(CutPlan, WellFormedImage) {
+    Bytes ipl = PatternData(2, 1, 1);
+    EXPECT_EQ(WellFormedFiles()["IPL"], Bytes(ipl.begin() + 768, ipl.end()));
+    ExpectCut({"well-formed", StandardDisk(80).Build(), {}, ""});
+}
+
+TEST(CutPlan, OnlyTheFirstDiskIsCut) {
+    // The second disk has the same layout but other bytes in every sector.
+    DiskBuilder other;
+    for (int t = 0; t < 80; ++t) {
+        for (int r = 1; r <= 5; ++r) {
+            Sector s = PatternSector(t / 2, t % 2, r);
+            for (uint8_t& b : s.data) {
+                b = static_cast<uint8_t>(~b);
+            }
+            other.AddSector(t, s);
+        }
+    }
+    ExpectCut({"two disks", Concat({StandardDisk(80).Build(), other.Build()}), {}, ""});
+    // And the first disk decides even when it is the damaged one.
+    Cut cut(Concat({Bytes(0x2B0, 0), StandardDisk(80).Build()}));
+    EXPECT_EQ(cut.run.status, 1);
+    EXPECT_EQ(cut.Output("DRIVER"), Zeros(4096));
+}
+
+TEST(CutPlan, DamageIsReportedAndZeroFilled) {
+    Bytes whole = StandardDisk(80).Build();
+    DiskBuilder standard = StandardDisk(80);
+    // Sector (36, 1, 4) of track 73 is cut off 300 bytes into its data.
+    const size_t truncatedAt = standard.TrackStart(73) + 3 * 1040 + 16 + 300;
+
+    Sector shortSector = PatternSector(11, 0, 4, 3, 512);
+    Sector wrongN = PatternSector(16, 0, 5, 2, 1024);
+    const CutCase cases[] = {
+        {"missing sector (6, 0, 2)",
+         WithTrack(12, {PatternSector(6, 0, 1), PatternSector(6, 0, 3), PatternSector(6, 0, 4), PatternSector(6, 0, 5)}).Build(),
+         {{"MUS01", Join({PatternData(6, 0, 1), Zeros(1024)})}},
+         "dorvak: MUS01: sector (6,0,2,3) of track 12 not found\n"},
+        {"512-byte sector where 1,024 are expected",
+         WithTrack(22, {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3), shortSector, PatternSector(11, 0, 5)}).Build(),
+         {{"MUS05", Join({PatternData(11, 0, 3), PatternData(11, 0, 4, 512), Zeros(512)})}},
+         "dorvak: MUS05: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes\n"},
+        {"wrong N",
+         WithTrack(32, {PatternSector(16, 0, 1), PatternSector(16, 0, 2), PatternSector(16, 0, 3), PatternSector(16, 0, 4), wrongN}).Build(),
+         {{"MUS07", Join({PatternData(16, 0, 4), Zeros(1024)})}},
+         "dorvak: MUS07: sector (16,0,5,3) of track 32 not found\n"},
+        {"missing track 4, read by two cuts",
+         WithTrack(4, {}).Build(),
+         {{"MUS00", Join({PatternData(1, 1, 5), Zeros(1024)})}},
+         "dorvak: MUS00: sector (2,0,1,3) of track 4 not found\n"},
+        {"IPL sector missing",
+         WithTrack(5, {PatternSector(2, 1, 2)}).Build(),
+         {{"IPL", Zeros(256)}},
+         "dorvak: IPL: sector (2,1,1,3) of track 5 not found\n"},
+        {"truncated image",
+         Bytes(whole.begin(), whole.begin() + static_cast<long>(truncatedAt)),
+         {{"MUS12", Join({PatternData(36, 1, 4, 300), Zeros(1024 + 724)})}},
+         "dorvak: MUS12: sector (36,1,4,3) of track 73 came up short: 300 of 1024 bytes\n"},
+    };
+    for (const CutCase& c : cases) {
+        ExpectCut(c);
+    }
+}
+
+TEST(CutPlan, EmptyImageGivesZeroFilesAndFifteenReports) {
+    std::string err;
+    Files zeros;
+    for (const PlannedFile& f : kPlan) {
+        zeros[f.name] = Zeros(static_cast<size_t>(f.length));
+    }
+    err += "dorvak: DRIVER: sector (1,1,1,3) of track 3 not found\n";
+    err += "dorvak: IPL: sector (2,1,1,3) of track 5 not found\n";
+    const char* firstSectors[] = {"(1,1,5,3) of track 3", "(6,0,1,3) of track 12", "(6,0,3,3) of track 12",
+                                  "(9,1,5,3) of track 19", "(11,0,1,3) of track 22", "(11,0,3,3) of track 22",
+                                  "(11,1,1,3) of track 23", "(16,0,4,3) of track 32", "(19,1,1,3) of track 39",
+                                  "(19,1,2,3) of track 39", "(19,1,4,3) of track 39", "(35,0,1,3) of track 70",
+                                  "(36,1,4,3) of track 73"};
+    for (int i = 0; i < 13; ++i) {
+        char line[96];
+        snprintf(line, sizeof line, "dorvak: MUS%02d: sector %s not found\n", i, firstSectors[i]);
+        err += line;
+    }
+    ExpectCut({"empty file", {}, zeros, err});
+}
+
+TEST(CutPlan, ExistingFilesAreTruncatedAndOverwritten) {
+    Cut cut(StandardDisk(80).Build(), [](const std::string& work) {
+        for (const PlannedFile& f : kPlan) {
+            WriteFile(work + "/" + f.name, Bytes(10000, 0x55));
+        }
+    });
+    EXPECT_EQ(cut.run.status, 0);
+    EXPECT_EQ(cut.run.err, "");
+    for (const auto& [name, bytes] : WellFormedFiles()) {
+        EXPECT_EQ(cut.Output(name), bytes) << name;
+    }
+}
+
+TEST(CutPlan, OutputThatCannotBeCreatedIsReportedAndTheRestGoOn) {
+    // A directory of the same name stops even root from creating the file.
+    Cut cut(StandardDisk(80).Build(), [](const std::string& work) { mkdir((work + "/MUS03").c_str(), 0700); });
+    EXPECT_EQ(cut.run.status, 1);
+    EXPECT_EQ(cut.run.out, ProgressLines());
+    const std::string prefix = "dorvak: cannot create MUS03: ";
+    ASSERT_EQ(cut.run.err.compare(0, prefix.size(), prefix), 0) << cut.run.err;
+    if (!TargetIsWindows()) {
+        EXPECT_EQ(cut.run.err, prefix + "Is a directory\n");
+    }
+    EXPECT_EQ(cut.run.err.find('\n'), cut.run.err.size() - 1) << "one line";
+    for (const auto& [name, bytes] : WellFormedFiles()) {
+        if (name != "MUS03") {
+            EXPECT_EQ(cut.Output(name), bytes) << name;
+        }
+    }
+}
+
+TEST(CutPlan, FailedWriteIsReported) {
+    if (TargetIsWindows() || access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "needs /dev/full";
+    }
+    Cut cut(StandardDisk(80).Build(), [](const std::string& work) {
+        ASSERT_EQ(symlink("/dev/full", (work + "/MUS04").c_str()), 0);
+    });
+    EXPECT_EQ(cut.run.status, 1);
+    EXPECT_EQ(cut.run.out, ProgressLines());
+    EXPECT_EQ(cut.run.err, "dorvak: cannot write MUS04: No space left on device\n");
+    EXPECT_EQ(cut.Output("MUS05"), WellFormedFiles()["MUS05"]);
+}
+
+}  // namespace
