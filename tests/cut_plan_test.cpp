@@ -104,18 +104,25 @@ Bytes Zeros(size_t n) { return Bytes(n, 0); }
 // named by a path relative to it.
 struct Cut {
     TempDir root;
-    std::string work;
+    std::string work = root.File("work");
     RunResult run;
 
-    Cut(const Bytes& image, const std::function<void(const std::string&)>& prepare = nullptr) {
+    Cut() {
         mkdir(root.File("image").c_str(), 0700);
-        work = root.File("work");
         mkdir(work.c_str(), 0700);
+    }
+
+    // Cuts `image` after `prepare` has set up the working directory.
+    explicit Cut(const Bytes& image, const std::function<void(const std::string&)>& prepare = nullptr) : Cut() {
         WriteFile(root.File("image/disk.d88"), image);
         if (prepare) {
             prepare(work);
         }
-        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {"../image/disk.d88"}, work);
+        Run("disk.d88");
+    }
+
+    void Run(const std::string& imageName) {
+        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {"../image/" + imageName}, work);
     }
 
     Bytes Output(const std::string& name) const { return ReadFile(work + "/" + name); }
@@ -149,6 +156,34 @@ TEST(CutPlan, WellFormedImage) {
     Bytes ipl = PatternData(2, 1, 1);
     EXPECT_EQ(WellFormedFiles()["IPL"], Bytes(ipl.begin() + 768, ipl.end()));
     ExpectCut({"well-formed", StandardDisk(80).Build(), {}, ""});
+}
+
+TEST(CutPlan, TracksPast2GiB) {
+    // The disk's sectors lie 3 GiB into a sparse file: a 32-bit build must
+    // still reach them with 64-bit offsets.
+    const uint32_t base = 0xC0000000u;
+    DiskBuilder standard = StandardDisk(80);
+    Bytes whole = standard.Build();
+    DiskBuilder header = DiskBuilder().Name("FAR").DiskSize(0xFFFFFFFFu);
+    for (int t = 0; t < 80; ++t) {
+        header.TrackOffset(t, base + standard.TrackStart(t));
+    }
+    Cut cut;
+    std::string path = cut.root.File("image/far.d88");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    Bytes head = header.Build();
+    ASSERT_EQ(fwrite(head.data(), 1, head.size(), f), head.size());
+    ASSERT_EQ(fseeko(f, static_cast<off_t>(base) + 0x2B0, SEEK_SET), 0);
+    ASSERT_EQ(fwrite(whole.data() + 0x2B0, 1, whole.size() - 0x2B0, f), whole.size() - 0x2B0);
+    ASSERT_EQ(fclose(f), 0);
+
+    cut.Run("far.d88");
+    EXPECT_EQ(cut.run.status, 0);
+    EXPECT_EQ(cut.run.err, "");
+    for (const auto& [name, bytes] : WellFormedFiles()) {
+        EXPECT_EQ(cut.Output(name), bytes) << name;
+    }
 }
 
 TEST(CutPlan, OnlyTheFirstDiskIsCut) {
