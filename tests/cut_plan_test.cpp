@@ -244,14 +244,10 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
     }
 }
 
-TEST(CutPlan, EmptyImageGivesZeroFilesAndFifteenReports) {
-    std::string err;
-    Files zeros;
-    for (const PlannedFile& f : kPlan) {
-        zeros[f.name] = Zeros(static_cast<size_t>(f.length));
-    }
-    err += "dorvak: DRIVER: sector (1,1,1,3) of track 3 not found\n";
-    err += "dorvak: IPL: sector (2,1,1,3) of track 5 not found\n";
+// Standard error when not one cut finds its first sector.
+std::string NothingFound() {
+    std::string err = "dorvak: DRIVER: sector (1,1,1,3) of track 3 not found\n"
+                      "dorvak: IPL: sector (2,1,1,3) of track 5 not found\n";
     const char* firstSectors[] = {"(1,1,5,3) of track 3", "(6,0,1,3) of track 12", "(6,0,3,3) of track 12",
                                   "(9,1,5,3) of track 19", "(11,0,1,3) of track 22", "(11,0,3,3) of track 22",
                                   "(11,1,1,3) of track 23", "(16,0,4,3) of track 32", "(19,1,1,3) of track 39",
@@ -262,7 +258,18 @@ TEST(CutPlan, EmptyImageGivesZeroFilesAndFifteenReports) {
         snprintf(line, sizeof line, "dorvak: MUS%02d: sector %s not found\n", i, firstSectors[i]);
         err += line;
     }
-    ExpectCut({"empty file", {}, zeros, err});
+    return err;
+}
+
+TEST(CutPlan, NothingFoundGivesZeroFilesAndFifteenReports) {
+    Files zeros;
+    for (const PlannedFile& f : kPlan) {
+        zeros[f.name] = Zeros(static_cast<size_t>(f.length));
+    }
+    ExpectCut({"empty file", {}, zeros, NothingFound()});
+    ExpectCut({"header only", DiskBuilder().Build(), zeros, NothingFound()});
+    // Every track of the plan is 2 MiB of headers that never end the walk.
+    ExpectCut({"worst case for the walk", WorstCaseImage(), zeros, NothingFound()});
 }
 
 TEST(CutPlan, ExistingFilesAreTruncatedAndOverwritten) {

@@ -26,6 +26,9 @@ bool IdMatches(const unsigned char* header, int c, int h, int r, int n) {
            header[kSectorNAt] == n;
 }
 
+// Sector data up to this size is skipped by reading it, larger data by seeking.
+constexpr int kSkipByReadingLimit = 4096;
+
 }  // namespace
 
 int SectorSizeForCode(int n) {
@@ -220,7 +223,16 @@ bool D88File::SeekToTrack(int track) {
     return SeekStream(file, diskOffset + offset, SEEK_SET);
 }
 
-// Moves the stream past `size` bytes of sector data.
+// Moves the stream past `size` bytes of sector data. A seek costs a system
+// call even when the bytes are already in the stream's buffer, so sizes up to
+// a sector's usual few KiB are read through that buffer instead.
 bool D88File::SkipData(int size) {
+    if (size == 0) {
+        return true;
+    }
+    unsigned char skipped[kSkipByReadingLimit];
+    if (size <= kSkipByReadingLimit) {
+        return ReadWhole(file, skipped, size);
+    }
     return SeekStream(file, size, SEEK_CUR);
 }

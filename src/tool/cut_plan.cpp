@@ -9,7 +9,9 @@ FILE* g_outputFile = nullptr;
 namespace {
 
 // Says which step of the run from `start` failed after `done` of `total`
-// bytes: a sector that is not there, or one with less data than a step.
+// bytes: a sector that is not there, or one with less data than a step. The
+// failing step is read again to tell the two apart, so its bytes, if any,
+// land at `done` in the staging buffer.
 void ReportShortRead(const char* name, SectorAddress start, int done, int total) {
     const int step = SectorSizeForCode(start.n);
     SectorAddress at = start;
@@ -53,11 +55,13 @@ bool WriteOutput(const char* name, const unsigned char* data, int length) {
 
 bool CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const int total = skip + length;
-    memset(g_stagingBuffer, 0, static_cast<size_t>(total));
     const int done = g_image.ReadSectors(track, c, h, r, n, g_stagingBuffer, total);
     printf("cutting ... %s\n", name);
     const bool whole = done == total;
     if (!whole) {
+        // Nothing of an earlier cut may show through: what the run did not
+        // fill is zero, apart from what the failing step itself delivers.
+        memset(g_stagingBuffer + done, 0, static_cast<size_t>(total - done));
         ReportShortRead(name, SectorAddress{track, c, h, r, n}, done, total);
     }
     const bool written = WriteOutput(name, g_stagingBuffer + skip, length);

@@ -137,6 +137,26 @@ DiskBuilder StandardDisk(int trackCount) {
     return disk;
 }
 
+const std::vector<int> kCutPlanTracks = {3, 4, 5, 12, 19, 20, 22, 23, 32, 39, 70, 73};
+
+DiskBuilder EndlessTrack(int track, int sectors) {
+    DiskBuilder disk;
+    for (int i = 0; i < sectors; ++i) {
+        Sector s = PatternSector(track / 2, track % 2, 100 + i % 100, 3, i % 2 == 0 ? 0 : 3);
+        s.count = i % 60000 + 3;
+        disk.AddSector(track, s);
+    }
+    return disk;
+}
+
+Bytes WorstCaseImage() {
+    DiskBuilder disk = EndlessTrack(3, 2 * 1024 * 1024 / 18);
+    for (int track : kCutPlanTracks) {
+        disk.TrackOffset(track, 0x2B0);
+    }
+    return disk.Build();
+}
+
 Bytes Concat(const std::vector<Bytes>& parts) {
     Bytes out;
     for (const Bytes& part : parts) {

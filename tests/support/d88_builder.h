@@ -64,6 +64,18 @@ private:
 // H = track % 2, filled with PatternData.
 DiskBuilder StandardDisk(int trackCount = 80);
 
+// The track indices the cutting tool reads.
+extern const std::vector<int> kCutPlanTracks;
+
+// A track of `sectors` headers whose counts never name their own position,
+// so no count ends a walk through it, with data sizes of 0 and 3 bytes in
+// turn and IDs (C, H, 100..199, 3) that the cutting tool never seeks.
+DiskBuilder EndlessTrack(int track, int sectors);
+
+// The costliest image for the sector walk: 2 MiB of EndlessTrack headers,
+// and every track the cutting tool reads pointing at them.
+Bytes WorstCaseImage();
+
 // Joins disks into one D88 file.
 Bytes Concat(const std::vector<Bytes>& parts);
 

@@ -1,6 +1,7 @@
 // Writes the images the project bundles, all made with the image builder:
 //   make_d88 sample OUT   the sample image the README's main command cuts
 //   make_d88 seeds DIR    seed images for the fuzz targets, whole and damaged
+//   make_d88 worst OUT    the costliest image for the sector walk
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,15 +13,13 @@
 namespace {
 
 // The tracks the cutting tool reads.
-const int kPlanTracks[] = {3, 4, 5, 12, 19, 20, 22, 23, 32, 39, 70, 73};
-
 // A standard layout with only the tracks the plan reads; `change` may
 // replace sectors of a track (returning true) before they are added.
 template <typename Change>
 DiskBuilder PlanDisk(Change change) {
     DiskBuilder disk;
     disk.Name("PLAN");
-    for (int track : kPlanTracks) {
+    for (int track : kCutPlanTracks) {
         for (int r = 1; r <= 5; ++r) {
             Sector s = PatternSector(track / 2, track % 2, r);
             if (change(track, s)) {
@@ -33,18 +32,6 @@ DiskBuilder PlanDisk(Change change) {
 
 DiskBuilder PlanDisk() {
     return PlanDisk([](int, Sector&) { return true; });
-}
-
-// Sector headers whose counts never name their own position, so a walk runs
-// on to the end of the file; data sizes alternate between 0 and 3 bytes.
-DiskBuilder EndlessTrack(int track, int sectors) {
-    DiskBuilder disk;
-    for (int i = 0; i < sectors; ++i) {
-        Sector s = PatternSector(track / 2, track % 2, 100 + i % 100, 3, i % 2 == 0 ? 0 : 3);
-        s.count = i + 3;
-        disk.AddSector(track, s);
-    }
-    return disk;
 }
 
 std::vector<std::pair<std::string, Bytes>> Seeds() {
@@ -91,6 +78,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "sample") == 0) {
         return Write(argv[2], StandardDisk(80).Build()) ? 0 : 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "worst") == 0) {
+        return Write(argv[2], WorstCaseImage()) ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "seeds") == 0) {
         for (const auto& [name, bytes] : Seeds()) {
             if (!Write(std::string(argv[2]) + "/" + name + ".d88", bytes)) {
@@ -99,6 +89,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR\n");
+    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR | worst OUT\n");
     return 2;
 }
