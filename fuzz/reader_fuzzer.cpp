@@ -1,5 +1,5 @@
 // Fuzzes the reader: every disk of the input image is selected, every track
-// listed and every listed sector read, and a few operations with arguments
+// listed (as IDs and as records) and every listed sector read, and a few operations with arguments
 // taken from the input are run, all into buffers of exactly the size passed.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -79,6 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int track = -1; track <= kTrackCount; ++track) {
             Dest ids(4 * 64 + (track & 3));  // room for 64 entries, and a ragged end
             int listed = CheckListSectorIds(image, track, ids);
+            // The records of the same walk agree with the IDs, entry by entry.
+            std::unique_ptr<SectorRecord[]> records(new SectorRecord[64]);
+            int recorded = image.ListSectors(track, records.get(), 64);
+            FUZZ_CHECK(recorded * 4 == listed);
+            for (int i = 0; i < recorded; ++i) {
+                const uint8_t* id = ids.bytes.get() + 4 * i;
+                FUZZ_CHECK(records[i].c == id[0] && records[i].h == id[1] && records[i].r == id[2] &&
+                           records[i].n == id[3]);
+                FUZZ_CHECK(records[i].count >= 0 && records[i].count <= 65535);
+            }
             for (int at = 0; at < listed; at += 4) {
                 const uint8_t* id = ids.bytes.get() + at;
                 CheckReadSector(image, track, id[0], id[1], id[2], id[3], readLength);

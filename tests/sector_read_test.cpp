@@ -267,3 +267,79 @@ TEST(Offsets, TrackOffsetSumDoesNotWrapAt32Bits) {
 }
 
 }  // namespace
+
+// For comparing and printing records; at global scope, where lookup finds them.
+static bool operator==(const SectorRecord& a, const SectorRecord& b) {
+    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.count == b.count &&
+           a.dataSize == b.dataSize && a.deleted == b.deleted && a.status == b.status;
+}
+
+static std::ostream& operator<<(std::ostream& out, const SectorRecord& s) {
+    return out << "(" << int{s.c} << "," << int{s.h} << "," << int{s.r} << "," << int{s.n} << ") count "
+               << s.count << " size " << s.dataSize << " deleted " << int{s.deleted} << " status "
+               << int{s.status};
+}
+
+namespace {
+
+TEST(ListSectors, RecordsEveryHeaderFieldInStoredOrder) {
+    Sector deleted = PatternSector(0, 0, 2, 3, 512);
+    deleted.deleted = 0x10;
+    deleted.status = 0xB0;
+    Sector lying = PatternSector(0, 0, 3, 2, 0);
+    lying.count = 7;
+    DiskBuilder track;
+    track.AddSector(0, PatternSector(0, 0, 1));
+    track.AddSector(0, deleted);
+    track.AddSector(0, lying);
+    DiskBuilder countZero;
+    for (int r = 1; r <= 3; ++r) {
+        countZero.AddSector(0, WithCount(PatternSector(1, 0, r, 2, 8), 0));
+    }
+    const std::vector<SectorRecord> whole = {
+        {0, 0, 1, 3, 3, 1024, 0, 0}, {0, 0, 2, 3, 3, 512, 0x10, 0xB0}, {0, 0, 3, 2, 7, 0, 0, 0}};
+    struct Case {
+        const char* what;
+        DiskBuilder disk;
+        int track;
+        int maxRecords;
+        std::vector<SectorRecord> expected;
+    };
+    const Case cases[] = {
+        {"whole track", track, 0, 10, whole},
+        {"room for two", track, 0, 2, {whole[0], whole[1]}},
+        {"no room", track, 0, 0, {}},
+        {"negative room", track, 0, -1, {}},
+        {"absent track", track, 1, 10, {}},
+        {"count 0 goes on to the end of the file", countZero, 0, 10,
+         {{1, 0, 1, 2, 0, 8, 0, 0}, {1, 0, 2, 2, 0, 8, 0, 0}, {1, 0, 3, 2, 0, 8, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        Image image(c.disk.Build());
+        const SectorRecord untouched = {0xEE, 0xEE, 0xEE, 0xEE, -7, -7, 0xEE, 0xEE};
+        std::vector<SectorRecord> dest(11, untouched);
+        int got = image->ListSectors(c.track, dest.data(), c.maxRecords);
+        ASSERT_EQ(got, static_cast<int>(c.expected.size())) << c.what;
+        EXPECT_EQ(std::vector<SectorRecord>(dest.begin(), dest.begin() + got), c.expected) << c.what;
+        EXPECT_EQ(dest[static_cast<size_t>(got)], untouched) << c.what;
+    }
+}
+
+TEST(ListSectors, DiskFieldsOfTheSelection) {
+    ImageFile file(Concat({StandardDisk(1).Build(), DiskBuilder().WriteProtect(0x10).MediaType(0x20).TrackOffset(3, 0x150).Build()}));
+    D88File image;
+    EXPECT_EQ(image.GetWriteProtect(), -1);
+    ASSERT_TRUE(image.Open(file.Path().c_str()));
+    ASSERT_TRUE(image.SelectDisk(1));
+    EXPECT_EQ(image.GetWriteProtect(), 0x10);
+    EXPECT_EQ(image.GetDiskOffset(), 0x2B0 + 5 * 1040);
+    EXPECT_EQ(image.GetDiskSize(), 0x2B0u);
+    EXPECT_EQ(image.GetTrackOffset(3), 0x150u);
+    EXPECT_EQ(image.GetTrackOffset(164), 0u);
+    EXPECT_FALSE(image.SelectDisk(2));
+    EXPECT_EQ(image.GetWriteProtect(), -1);
+    EXPECT_EQ(image.GetDiskOffset(), -1);
+    EXPECT_EQ(image.GetDiskSize(), 0u);
+}
+
+}  // namespace

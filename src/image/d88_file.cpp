@@ -46,6 +46,7 @@ D88File::D88File()
       diskOffset(0),
       trackOffsets(),
       mediaType(-1),
+      writeProtect(-1),
       name() {}
 
 D88File::~D88File() { Close(); }
@@ -96,6 +97,7 @@ bool D88File::SelectDisk(int index) {
         trackOffsets[i] = ReadLe32(header + kTrackTableAt + 4 * i);
     }
     mediaType = header[kMediaTypeAt];
+    writeProtect = header[kWriteProtectAt];
     diskSize = ReadLe32(header + kDiskSizeAt);
     // The name field may lack its NUL: take at most 16 bytes, and pad with NUL.
     std::memset(name, 0, sizeof name);
@@ -158,24 +160,16 @@ int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int 
 }
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
-    if (!SeekToTrack(track)) {
-        return 0;
-    }
-    unsigned char* out = static_cast<unsigned char*>(dest);
-    int written = 0;
-    for (int i = 0; i < kMaxSectorsPerTrack && maxLength - written >= 4; ++i) {
-        unsigned char header[kSectorHeaderSize];
-        if (!ReadWhole(file, header, kSectorHeaderSize)) {
-            break;
-        }
-        std::memcpy(out + written, header + kSectorCAt, 4);
-        written += 4;
-        if (!SkipData(ReadLe16(header + kSectorDataSizeAt)) ||
-            i == ReadLe16(header + kSectorCountAt) - 1) {
-            break;
-        }
-    }
-    return written;
+    const int entries = maxLength > 0 ? maxLength / 4 : 0;
+    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr);
+}
+
+int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
+    return WalkTrack(track, maxRecords, nullptr, dest);
+}
+
+uint32_t D88File::GetTrackOffset(int track) const {
+    return track >= 0 && track < kTrackCount ? trackOffsets[track] : 0;
 }
 
 SectorAddress D88File::NextSector(SectorAddress at) const {
@@ -206,6 +200,7 @@ void D88File::Close() {
 void D88File::ClearSelection() {
     diskOffset = -1;
     mediaType = -1;
+    writeProtect = -1;
     diskSize = 0;
     std::memset(name, 0, sizeof name);
 }
@@ -221,6 +216,38 @@ bool D88File::SeekToTrack(int track) {
         return false;
     }
     return SeekStream(file, diskOffset + offset, SEEK_SET);
+}
+
+// Walks the sector headers of `track` for the listings: up to maxSectors of
+// them, each written as a 4-byte ID to `ids` or as a record to `records`.
+// Unlike a sector search, a count of 0 does not end the walk; the end of the
+// file, or a header whose count says it is the last, does.
+int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records) {
+    if (!SeekToTrack(track)) {
+        return 0;
+    }
+    int listed = 0;
+    for (int i = 0; i < kMaxSectorsPerTrack && listed < maxSectors; ++i) {
+        unsigned char header[kSectorHeaderSize];
+        if (!ReadWhole(file, header, kSectorHeaderSize)) {
+            break;
+        }
+        const int count = ReadLe16(header + kSectorCountAt);
+        const int size = ReadLe16(header + kSectorDataSizeAt);
+        if (ids != nullptr) {
+            std::memcpy(ids + 4 * listed, header + kSectorCAt, 4);
+        }
+        if (records != nullptr) {
+            records[listed] = SectorRecord{header[kSectorCAt], header[kSectorHAt], header[kSectorRAt],
+                                           header[kSectorNAt], count,  size,
+                                           header[kDeletedMarkAt], header[kStatusAt]};
+        }
+        ++listed;
+        if (!SkipData(size) || i == count - 1) {
+            break;
+        }
+    }
+    return listed;
 }
 
 // Moves the stream past `size` bytes of sector data. A seek costs a system

@@ -50,6 +50,18 @@ struct SectorAddress {
     int n;
 };
 
+// One sector header as stored, for callers that show a track.
+struct SectorRecord {
+    uint8_t c;
+    uint8_t h;
+    uint8_t r;
+    uint8_t n;
+    int count;        // sectors in the track, as this header states it
+    int dataSize;     // bytes of data after the header
+    uint8_t deleted;  // 0x10 marks deleted data
+    uint8_t status;   // 0, or the disk controller's error status
+};
+
 // The bytes of a sector with size code n: 128 << n (1,024 for n 3). Codes
 // too large for an int give INT_MAX, so a step is bounded by the length alone.
 int SectorSizeForCode(int n);
@@ -75,6 +87,14 @@ public:
     const char* GetDiskName() const { return name; }
     // The media-type byte 0..255 of the selected disk, -1 when none is selected.
     int GetMediaType() const { return mediaType; }
+    // The write-protect byte 0..255 of the selected disk, -1 when none is selected.
+    int GetWriteProtect() const { return writeProtect; }
+    // The disk size field of the selected disk, 0 when none is selected.
+    uint32_t GetDiskSize() const { return diskSize; }
+    // Where the selected disk starts in the file, -1 when none is selected.
+    int64_t GetDiskOffset() const { return diskOffset; }
+    // The selected disk's track table entry for `track`, 0 outside 0..163.
+    uint32_t GetTrackOffset(int track) const;
 
     // Copies the data of the first sector with ID (c, h, r, n) in `track`, at
     // most maxLength bytes; returns the bytes that arrived, 0 when not found.
@@ -89,6 +109,10 @@ public:
     // a sector, never more than maxLength bytes; returns the bytes written.
     int ListSectorIds(int track, void* dest, int maxLength);
 
+    // Fills one record per sector header of `track`, in stored order, at most
+    // maxRecords; returns the records filled. The walk ends as ListSectorIds's.
+    int ListSectors(int track, SectorRecord* dest, int maxRecords);
+
     // The sector after `at` in a run: the next R, or after the last R the
     // first R of the next track (head 0 to 1, or head 1 to head 0 of the next
     // cylinder).
@@ -99,6 +123,7 @@ private:
     void ClearSelection();
     bool SeekToTrack(int track);
     bool SkipData(int size);
+    int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records);
 
     FILE* file;
     int diskCount;
@@ -109,5 +134,6 @@ private:
     int64_t diskOffset;
     uint32_t trackOffsets[kTrackCount];
     int mediaType;
+    int writeProtect;
     char name[kDiskNameLength + 1];
 };
