@@ -91,7 +91,7 @@ public:
     int GetWriteProtect() const { return writeProtect; }
     // The disk size field of the selected disk, 0 when none is selected.
     uint32_t GetDiskSize() const { return diskSize; }
-    // Where the selected disk starts in the file, -1 when none is selected.
+    // Where the selected disk starts in the file; -1 after a failed selection.
     int64_t GetDiskOffset() const { return diskOffset; }
     // The selected disk's track table entry for `track`, 0 outside 0..163.
     uint32_t GetTrackOffset(int track) const;
