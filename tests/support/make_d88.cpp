@@ -4,6 +4,7 @@
 //   make_d88 worst OUT    the costliest image for the sector walk
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,11 +13,9 @@
 
 namespace {
 
-// The tracks the cutting tool reads.
-// A standard layout with only the tracks the plan reads; `change` may
-// replace sectors of a track (returning true) before they are added.
-template <typename Change>
-DiskBuilder PlanDisk(Change change) {
+// A standard layout with only the tracks the cutting tool reads; `change`
+// may alter each sector before it is added, or drop it by returning false.
+DiskBuilder PlanDisk(const std::function<bool(int track, Sector&)>& change) {
     DiskBuilder disk;
     disk.Name("PLAN");
     for (int track : kCutPlanTracks) {
