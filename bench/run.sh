@@ -4,6 +4,9 @@
 # just reading the image (cat), and the cost bounds of bench/costs.sh.
 #   bench/run.sh [BUILD_DIR]
 set -euo pipefail
+for tool in hyperfine valgrind strace; do
+  command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
+done
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m -- "${1:-$here/build-bench}")
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDORVAK_BENCH=ON >/dev/null
