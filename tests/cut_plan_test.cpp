@@ -97,7 +97,6 @@ DiskBuilder WithTrack(int track, const std::vector<Sector>& sectors, int trackCo
     return disk;
 }
 
-Bytes Join(const std::vector<Bytes>& parts) { return Concat(parts); }
 Bytes Zeros(size_t n) { return Bytes(n, 0); }
 
 // The image lives in a folder of its own beside the working directory, and is
@@ -216,19 +215,19 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
     const CutCase cases[] = {
         {"missing sector (6, 0, 2)",
          WithTrack(12, {PatternSector(6, 0, 1), PatternSector(6, 0, 3), PatternSector(6, 0, 4), PatternSector(6, 0, 5)}).Build(),
-         {{"MUS01", Join({PatternData(6, 0, 1), Zeros(1024)})}},
+         {{"MUS01", Concat({PatternData(6, 0, 1), Zeros(1024)})}},
          "dorvak: MUS01: sector (6,0,2,3) of track 12 not found\n"},
         {"512-byte sector where 1,024 are expected",
          WithTrack(22, {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3), shortSector, PatternSector(11, 0, 5)}).Build(),
-         {{"MUS05", Join({PatternData(11, 0, 3), PatternData(11, 0, 4, 512), Zeros(512)})}},
+         {{"MUS05", Concat({PatternData(11, 0, 3), PatternData(11, 0, 4, 512), Zeros(512)})}},
          "dorvak: MUS05: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes\n"},
         {"wrong N",
          WithTrack(32, {PatternSector(16, 0, 1), PatternSector(16, 0, 2), PatternSector(16, 0, 3), PatternSector(16, 0, 4), wrongN}).Build(),
-         {{"MUS07", Join({PatternData(16, 0, 4), Zeros(1024)})}},
+         {{"MUS07", Concat({PatternData(16, 0, 4), Zeros(1024)})}},
          "dorvak: MUS07: sector (16,0,5,3) of track 32 not found\n"},
         {"missing track 4, read by two cuts",
          WithTrack(4, {}).Build(),
-         {{"MUS00", Join({PatternData(1, 1, 5), Zeros(1024)})}},
+         {{"MUS00", Concat({PatternData(1, 1, 5), Zeros(1024)})}},
          "dorvak: MUS00: sector (2,0,1,3) of track 4 not found\n"},
         {"IPL sector missing",
          WithTrack(5, {PatternSector(2, 1, 2)}).Build(),
@@ -236,7 +235,7 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
          "dorvak: IPL: sector (2,1,1,3) of track 5 not found\n"},
         {"truncated image",
          Bytes(whole.begin(), whole.begin() + static_cast<long>(truncatedAt)),
-         {{"MUS12", Join({PatternData(36, 1, 4, 300), Zeros(1024 + 724)})}},
+         {{"MUS12", Concat({PatternData(36, 1, 4, 300), Zeros(1024 + 724)})}},
          "dorvak: MUS12: sector (36,1,4,3) of track 73 came up short: 300 of 1024 bytes\n"},
     };
     for (const CutCase& c : cases) {

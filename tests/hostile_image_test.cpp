@@ -5,25 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "d88_builder.h"
+#include "selected_image.h"
 #include "test_files.h"
 
 namespace {
-
-struct Opened {
-    explicit Opened(const Bytes& bytes) : file(bytes) {
-        EXPECT_TRUE(image.Open(file.Path().c_str()));
-        EXPECT_TRUE(image.SelectDisk(0));
-    }
-    ImageFile file;
-    D88File image;
-};
-
-Sector Endless(int position, int dataSize) {
-    // The count never equals position + 1, so this header never ends the walk.
-    Sector s = PatternSector(0, 0, position % 256, 3, dataSize);
-    s.count = position % 60000 + 3;
-    return s;
-}
 
 TEST(HostileImage, TableEntriesNear4GiB) {
     struct Case {
@@ -41,11 +26,11 @@ TEST(HostileImage, TableEntriesNear4GiB) {
         if (c.diskSize != 0) {
             disk.DiskSize(c.diskSize);
         }
-        Opened o(disk.Build());
+        SelectedImage image(disk.Build());
         uint8_t dest[2048];
-        EXPECT_EQ(o.image.ReadSector(0, 0, 0, 1, 3, dest, 1024), 0) << c.what;
-        EXPECT_EQ(o.image.ReadSectors(0, 0, 0, 1, 3, dest, 2048), 0) << c.what;
-        EXPECT_EQ(o.image.ListSectorIds(0, dest, sizeof dest), 0) << c.what;
+        EXPECT_EQ(image->ReadSector(0, 0, 0, 1, 3, dest, 1024), 0) << c.what;
+        EXPECT_EQ(image->ReadSectors(0, 0, 0, 1, 3, dest, 2048), 0) << c.what;
+        EXPECT_EQ(image->ListSectorIds(0, dest, sizeof dest), 0) << c.what;
     }
 }
 
@@ -61,30 +46,27 @@ TEST(HostileImage, DiskSizesThatOverflow32Bits) {
 }
 
 TEST(HostileImage, DataSizesZeroAnd65535) {
-    Opened o(DiskBuilder()
+    SelectedImage image(DiskBuilder()
                  .AddSector(0, PatternSector(0, 0, 1, 3, 0))
                  .AddSector(0, PatternSector(0, 0, 2, 3, 65535))
                  .AddSector(0, PatternSector(0, 0, 3, 3, 16))
                  .Build());
     Bytes dest(70000);
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 1, 3, dest.data(), 1024), 0);
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 2, 3, dest.data(), 70000), 65535);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 1, 3, dest.data(), 1024), 0);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 2, 3, dest.data(), 70000), 65535);
     EXPECT_EQ(Bytes(dest.begin(), dest.begin() + 65535), PatternData(0, 0, 2, 65535));
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 3, 3, dest.data(), 1024), 16);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 3, 3, dest.data(), 1024), 16);
     EXPECT_EQ(Bytes(dest.begin(), dest.begin() + 16), PatternData(0, 0, 3, 16));
-    EXPECT_EQ(o.image.ListSectorIds(0, dest.data(), 100), 12);
+    EXPECT_EQ(image->ListSectorIds(0, dest.data(), 100), 12);
 }
 
 TEST(HostileImage, CountsThatNeverEndTheWalkStopAtTheEndOfTheFile) {
-    DiskBuilder disk;
-    for (int i = 0; i < 50; ++i) {
-        disk.AddSector(0, Endless(i, i % 2 == 0 ? 0 : 3));
-    }
-    Opened o(disk.Build());
+    // 50 sectors R 100 to 149, data sizes 0 and 3 in turn.
+    SelectedImage image(EndlessTrack(0, 50).Build());
     uint8_t dest[400];
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 49, 3, dest, 3), 3);
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 50, 3, dest, 3), 0);
-    EXPECT_EQ(o.image.ListSectorIds(0, dest, sizeof dest), 200);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 149, 3, dest, 3), 3);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 150, 3, dest, 3), 0);
+    EXPECT_EQ(image->ListSectorIds(0, dest, sizeof dest), 200);
 }
 
 TEST(HostileImage, WalksStopAfter65535Headers) {
@@ -93,28 +75,28 @@ TEST(HostileImage, WalksStopAfter65535Headers) {
     // 65535, ... hold one byte each and are R 2, 3, ...; the rest are empty.
     DiskBuilder disk;
     for (int i = 0; i < 70000; ++i) {
-        Sector s = Endless(i, i < 65534 ? 0 : 1);
-        s.r = i < 65534 ? 1 : i - 65534 + 2;
+        Sector s = PatternSector(0, 0, i < 65534 ? 1 : i - 65534 + 2, 3, i < 65534 ? 0 : 1);
+        s.count = i % 60000 + 3;  // never position + 1
         disk.AddSector(0, s);
     }
-    Opened o(disk.Build());
+    SelectedImage image(disk.Build());
     uint8_t one;
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 2, 3, &one, 1), 1);
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 3, 3, &one, 1), 0);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 2, 3, &one, 1), 1);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 3, 3, &one, 1), 0);
     Bytes ids(70000 * 4);
-    EXPECT_EQ(o.image.ListSectorIds(0, ids.data(), static_cast<int>(ids.size())), 65535 * 4);
+    EXPECT_EQ(image->ListSectorIds(0, ids.data(), static_cast<int>(ids.size())), 65535 * 4);
     EXPECT_EQ(ids[65534 * 4 + 2], 2);
 }
 
 TEST(HostileImage, HeaderCutOffByTheEndOfTheFile) {
     Bytes whole = StandardDisk(1).Build();
     Bytes cut(whole.begin(), whole.begin() + 0x2B0 + 2 * 1040 + 10);
-    Opened o(cut);
+    SelectedImage image(cut);
     uint8_t dest[1024];
-    EXPECT_EQ(o.image.ListSectorIds(0, dest, sizeof dest), 8);
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 2, 3, dest, 1024), 1024);
-    EXPECT_EQ(o.image.ReadSector(0, 0, 0, 3, 3, dest, 1024), 0);
-    EXPECT_EQ(o.image.ReadSectors(0, 0, 0, 1, 3, dest, 1024), 1024);
+    EXPECT_EQ(image->ListSectorIds(0, dest, sizeof dest), 8);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 2, 3, dest, 1024), 1024);
+    EXPECT_EQ(image->ReadSector(0, 0, 0, 3, 3, dest, 1024), 0);
+    EXPECT_EQ(image->ReadSectors(0, 0, 0, 1, 3, dest, 1024), 1024);
 }
 
 }  // namespace

@@ -6,27 +6,14 @@
 #include <cstring>
 
 #include "d88_builder.h"
+#include "selected_image.h"
 #include "test_files.h"
 
 namespace {
 
 constexpr uint8_t kUntouched = 0xEE;
 
-// Opens `bytes` as an image with disk 0 selected and the range R 1 to 5.
-class Image {
-public:
-    explicit Image(const Bytes& bytes) : file(bytes) {
-        EXPECT_TRUE(reader.Open(file.Path().c_str()));
-        EXPECT_TRUE(reader.SelectDisk(0));
-        reader.SetSectorRange(1, 5);
-    }
-    D88File& operator*() { return reader; }
-    D88File* operator->() { return &reader; }
-
-private:
-    ImageFile file;
-    D88File reader;
-};
+using Image = SelectedImage;
 
 Sector WithCount(Sector s, int count) {
     s.count = count;

@@ -227,7 +227,7 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
         return 0;
     }
     int listed = 0;
-    for (int i = 0; i < kMaxSectorsPerTrack && listed < maxSectors; ++i) {
+    while (listed < kMaxSectorsPerTrack && listed < maxSectors) {
         unsigned char header[kSectorHeaderSize];
         if (!ReadWhole(file, header, kSectorHeaderSize)) {
             break;
@@ -243,7 +243,7 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
                                            header[kDeletedMarkAt], header[kStatusAt]};
         }
         ++listed;
-        if (!SkipData(size) || i == count - 1) {
+        if (!SkipData(size) || listed == count) {
             break;
         }
     }

@@ -38,17 +38,15 @@ const char* OpenFailureMessage() {
 #endif
 }
 
-void WriteMessage(const char* text) { fwrite(text, 1, std::strlen(text), stderr); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        WriteMessage(kUsage);
+        fputs(kUsage, stderr);
         return 1;
     }
     if (!g_image.Open(argv[1])) {
-        WriteMessage(OpenFailureMessage());
+        fputs(OpenFailureMessage(), stderr);
         return 1;
     }
     g_image.SelectDisk(0);
