@@ -79,24 +79,6 @@ std::vector<std::string> PlanNames() {
     return names;
 }
 
-// A StandardDisk with the sectors of one track replaced.
-DiskBuilder WithTrack(int track, const std::vector<Sector>& sectors, int trackCount = 80) {
-    DiskBuilder disk;
-    disk.Name("DORVAK TEST");
-    for (int t = 0; t < trackCount; ++t) {
-        if (t == track) {
-            for (const Sector& s : sectors) {
-                disk.AddSector(t, s);
-            }
-            continue;
-        }
-        for (int r = 1; r <= 5; ++r) {
-            disk.AddSector(t, PatternSector(t / 2, t % 2, r));
-        }
-    }
-    return disk;
-}
-
 Bytes Zeros(size_t n) { return Bytes(n, 0); }
 
 // The image lives in a folder of its own beside the working directory, and is
@@ -120,8 +102,11 @@ struct Cut {
         Run("disk.d88");
     }
 
-    void Run(const std::string& imageName) {
-        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {"../image/" + imageName}, work);
+    void Run(const std::string& imageName) { RunOn("../image/" + imageName); }
+
+    // Runs dorvak on `path`, as given, from the working directory.
+    void RunOn(const std::string& path, const Stdout& out = kCapturedStdout) {
+        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {path}, work, {{"LC_ALL", "C"}}, out);
     }
 
     Bytes Output(const std::string& name) const { return ReadFile(work + "/" + name); }
@@ -214,48 +199,60 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
     Sector wrongN = PatternSector(16, 0, 5, 2, 1024);
     const CutCase cases[] = {
         {"missing sector (6, 0, 2)",
-         WithTrack(12, {PatternSector(6, 0, 1), PatternSector(6, 0, 3), PatternSector(6, 0, 4), PatternSector(6, 0, 5)}).Build(),
+         StandardDiskWithTrack(12, {PatternSector(6, 0, 1), PatternSector(6, 0, 3), PatternSector(6, 0, 4), PatternSector(6, 0, 5)}).Build(),
          {{"MUS01", Concat({PatternData(6, 0, 1), Zeros(1024)})}},
-         "dorvak: MUS01: sector (6,0,2,3) of track 12 not found\n"},
+         "dorvak: MUS01: sector (6,0,2,3) of track 12 not found: not among the track's 4 sectors\n"},
         {"512-byte sector where 1,024 are expected",
-         WithTrack(22, {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3), shortSector, PatternSector(11, 0, 5)}).Build(),
+         StandardDiskWithTrack(22, {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3), shortSector, PatternSector(11, 0, 5)}).Build(),
          {{"MUS05", Concat({PatternData(11, 0, 3), PatternData(11, 0, 4, 512), Zeros(512)})}},
          "dorvak: MUS05: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes\n"},
         {"wrong N",
-         WithTrack(32, {PatternSector(16, 0, 1), PatternSector(16, 0, 2), PatternSector(16, 0, 3), PatternSector(16, 0, 4), wrongN}).Build(),
+         StandardDiskWithTrack(32, {PatternSector(16, 0, 1), PatternSector(16, 0, 2), PatternSector(16, 0, 3), PatternSector(16, 0, 4), wrongN}).Build(),
          {{"MUS07", Concat({PatternData(16, 0, 4), Zeros(1024)})}},
-         "dorvak: MUS07: sector (16,0,5,3) of track 32 not found\n"},
+         "dorvak: MUS07: sector (16,0,5,3) of track 32 not found: not among the track's 5 sectors\n"},
         {"missing track 4, read by two cuts",
-         WithTrack(4, {}).Build(),
+         StandardDiskWithTrack(4, {}).Build(),
          {{"MUS00", Concat({PatternData(1, 1, 5), Zeros(1024)})}},
-         "dorvak: MUS00: sector (2,0,1,3) of track 4 not found\n"},
+         "dorvak: MUS00: sector (2,0,1,3) of track 4 not found: the disk has no such track\n"},
         {"IPL sector missing",
-         WithTrack(5, {PatternSector(2, 1, 2)}).Build(),
+         StandardDiskWithTrack(5, {PatternSector(2, 1, 2)}).Build(),
          {{"IPL", Zeros(256)}},
-         "dorvak: IPL: sector (2,1,1,3) of track 5 not found\n"},
+         "dorvak: IPL: sector (2,1,1,3) of track 5 not found: not among the track's 1 sector\n"},
+        {"count 0 in the second header of track 12",
+         CountZeroDisk().Build(),
+         {{"MUS01", Concat({PatternData(6, 0, 1), Zeros(1024)})}, {"MUS02", Zeros(2048)}},
+         "dorvak: MUS01: sector (6,0,2,3) of track 12 not found: sector header 2 of the track has a sector count "
+         "of 0, which ends the search\n"
+         "dorvak: MUS02: sector (6,0,3,3) of track 12 not found: sector header 2 of the track has a sector count "
+         "of 0, which ends the search\n"},
+        {"sector with no data",
+         StandardDiskWithTrack(22, {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3), PatternSector(11, 0, 4, 3, 0), PatternSector(11, 0, 5)}).Build(),
+         {{"MUS05", Concat({PatternData(11, 0, 3), Zeros(1024)})}},
+         "dorvak: MUS05: sector (11,0,4,3) of track 22 came up short: 0 of 1024 bytes\n"},
+        {"track 12's entry inside the disk header, followed to its sectors", InsideHeaderDisk().Build(), {}, ""},
         {"truncated image",
          Bytes(whole.begin(), whole.begin() + static_cast<long>(truncatedAt)),
          {{"MUS12", Concat({PatternData(36, 1, 4, 300), Zeros(1024 + 724)})}},
-         "dorvak: MUS12: sector (36,1,4,3) of track 73 came up short: 300 of 1024 bytes\n"},
+         "dorvak: MUS12: sector (36,1,4,3) of track 73 came up short: 300 of 1024 bytes, cut off by the end of the image\n"},
     };
     for (const CutCase& c : cases) {
         ExpectCut(c);
     }
 }
 
-// Standard error when not one cut finds its first sector.
-std::string NothingFound() {
-    std::string err = "dorvak: DRIVER: sector (1,1,1,3) of track 3 not found\n"
-                      "dorvak: IPL: sector (2,1,1,3) of track 5 not found\n";
-    const char* firstSectors[] = {"(1,1,5,3) of track 3", "(6,0,1,3) of track 12", "(6,0,3,3) of track 12",
-                                  "(9,1,5,3) of track 19", "(11,0,1,3) of track 22", "(11,0,3,3) of track 22",
-                                  "(11,1,1,3) of track 23", "(16,0,4,3) of track 32", "(19,1,1,3) of track 39",
-                                  "(19,1,2,3) of track 39", "(19,1,4,3) of track 39", "(35,0,1,3) of track 70",
-                                  "(36,1,4,3) of track 73"};
-    for (int i = 0; i < 13; ++i) {
-        char line[96];
-        snprintf(line, sizeof line, "dorvak: MUS%02d: sector %s not found\n", i, firstSectors[i]);
-        err += line;
+// Standard error when not one cut finds its first sector, each for `why`.
+std::string NothingFound(const std::string& why) {
+    const char* firstSectors[] = {"DRIVER: sector (1,1,1,3) of track 3", "IPL: sector (2,1,1,3) of track 5",
+                                  "MUS00: sector (1,1,5,3) of track 3", "MUS01: sector (6,0,1,3) of track 12",
+                                  "MUS02: sector (6,0,3,3) of track 12", "MUS03: sector (9,1,5,3) of track 19",
+                                  "MUS04: sector (11,0,1,3) of track 22", "MUS05: sector (11,0,3,3) of track 22",
+                                  "MUS06: sector (11,1,1,3) of track 23", "MUS07: sector (16,0,4,3) of track 32",
+                                  "MUS08: sector (19,1,1,3) of track 39", "MUS09: sector (19,1,2,3) of track 39",
+                                  "MUS10: sector (19,1,4,3) of track 39", "MUS11: sector (35,0,1,3) of track 70",
+                                  "MUS12: sector (36,1,4,3) of track 73"};
+    std::string err;
+    for (const char* first : firstSectors) {
+        err += std::string("dorvak: ") + first + " not found: " + why + "\n";
     }
     return err;
 }
@@ -265,10 +262,11 @@ TEST(CutPlan, NothingFoundGivesZeroFilesAndFifteenReports) {
     for (const PlannedFile& f : kPlan) {
         zeros[f.name] = Zeros(static_cast<size_t>(f.length));
     }
-    ExpectCut({"empty file", {}, zeros, NothingFound()});
-    ExpectCut({"header only", DiskBuilder().Build(), zeros, NothingFound()});
+    ExpectCut({"empty file", {}, zeros, NothingFound("the disk has no such track")});
+    ExpectCut({"header only", DiskBuilder().Build(), zeros, NothingFound("the disk has no such track")});
     // Every track of the plan is 2 MiB of headers that never end the walk.
-    ExpectCut({"worst case for the walk", WorstCaseImage(), zeros, NothingFound()});
+    ExpectCut({"worst case for the walk", WorstCaseImage(), zeros,
+               NothingFound("the search gave up after 65535 sector headers")});
 }
 
 TEST(CutPlan, ExistingFilesAreTruncatedAndOverwritten) {
@@ -313,6 +311,127 @@ TEST(CutPlan, FailedWriteIsReported) {
     EXPECT_EQ(cut.run.out, ProgressLines());
     EXPECT_EQ(cut.run.err, "dorvak: cannot write MUS04: No space left on device\n");
     EXPECT_EQ(cut.Output("MUS05"), WellFormedFiles()["MUS05"]);
+}
+
+// Fifteen earlier files that a refused run must leave as they are.
+void FillWithEarlierFiles(const std::string& work) {
+    for (const PlannedFile& f : kPlan) {
+        WriteFile(work + "/" + f.name, Bytes(100, 0x55));
+    }
+}
+
+TEST(CutPlan, ImageThatIsNotARegularFileIsRefused) {
+    const std::string openFailure =
+        "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
+        "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& root)> make;  // gives the path to cut
+        bool posixOnly;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& root) { return root + "/image"; }, false},
+        {"a link to a directory",
+         [](const std::string& root) {
+             symlink((root + "/image").c_str(), (root + "/dir-link").c_str());
+             return root + "/dir-link";
+         },
+         true},
+        {"/dev/null", [](const std::string&) { return std::string("/dev/null"); }, true},
+        {"a FIFO with no writer",
+         [](const std::string& root) {
+             mkfifo((root + "/fifo").c_str(), 0600);
+             return root + "/fifo";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        if (c.posixOnly && TargetIsWindows()) {
+            continue;
+        }
+        Cut cut;
+        FillWithEarlierFiles(cut.work);
+        cut.RunOn(c.make(cut.root.Path()));
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        EXPECT_EQ(cut.run.out, "") << c.what;
+        EXPECT_EQ(cut.run.err, ConsoleText(openFailure)) << c.what;
+        EXPECT_EQ(ListFolder(cut.work), PlanNames()) << c.what;
+        for (const PlannedFile& f : kPlan) {
+            EXPECT_EQ(cut.Output(f.name), Bytes(100, 0x55)) << c.what << ": " << f.name;
+        }
+    }
+}
+
+TEST(CutPlan, TheImageIsNeverOverwritten) {
+    const Bytes image = StandardDisk(80).Build();
+    struct Case {
+        const char* what;
+        const char* name;  // the output name that reaches the image
+        std::function<std::string(const Cut& cut)> place;  // puts the image in place, gives its path
+    };
+    const Case cases[] = {
+        {"the image is named MUS05", "MUS05",
+         [&image](const Cut& cut) {
+             WriteFile(cut.work + "/MUS05", image);
+             return std::string("MUS05");
+         }},
+        {"DRIVER is a symbolic link to the image", "DRIVER",
+         [&image](const Cut& cut) {
+             WriteFile(cut.root.File("image/disk.d88"), image);
+             symlink("../image/disk.d88", (cut.work + "/DRIVER").c_str());
+             return std::string("../image/disk.d88");
+         }},
+        {"IPL is a hard link to the image", "IPL",
+         [&image](const Cut& cut) {
+             WriteFile(cut.root.File("image/disk.d88"), image);
+             link(cut.root.File("image/disk.d88").c_str(), (cut.work + "/IPL").c_str());
+             return std::string("../image/disk.d88");
+         }},
+        {"the image is cut through the link MUS12", "MUS12",
+         [&image](const Cut& cut) {
+             WriteFile(cut.root.File("image/disk.d88"), image);
+             symlink("../image/disk.d88", (cut.work + "/MUS12").c_str());
+             return std::string("MUS12");
+         }},
+    };
+    for (const Case& c : cases) {
+        Cut cut;
+        cut.RunOn(c.place(cut));
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
+        EXPECT_EQ(cut.run.err, ConsoleText(std::string("dorvak: ") + c.name + ": not written, it is the image being cut\n"))
+            << c.what;
+        for (const auto& [name, bytes] : WellFormedFiles()) {
+            EXPECT_EQ(cut.Output(name), name == c.name ? image : bytes) << c.what << ": " << name;
+        }
+        EXPECT_EQ(ListFolder(cut.work), PlanNames()) << c.what;
+    }
+}
+
+TEST(CutPlan, LostProgressLinesAreReported) {
+    if (TargetIsWindows() || access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "needs /dev/full and a descriptor that can be closed";
+    }
+    struct Case {
+        const char* what;
+        const char* to;  // where standard output goes; nullptr: closed
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"standard output is /dev/full", "/dev/full", "No space left on device"},
+        {"standard output is closed", nullptr, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        Cut cut;
+        WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
+        cut.RunOn("../image/disk.d88", c.to != nullptr ? Stdout{Stdout::kToFile, c.to} : Stdout{Stdout::kClosed, ""});
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        EXPECT_EQ(cut.run.err, std::string("dorvak: cannot write standard output: ") + c.reason + "\n") << c.what;
+        for (const auto& [name, bytes] : WellFormedFiles()) {
+            EXPECT_EQ(cut.Output(name), bytes) << c.what << ": " << name;
+        }
+        EXPECT_EQ(ListFolder(cut.work), PlanNames()) << c.what;
+    }
 }
 
 }  // namespace

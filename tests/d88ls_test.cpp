@@ -2,8 +2,13 @@
 // output and exit status are compared exactly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "d88_file.h"
 #include "program.h"
 
 namespace {
@@ -59,6 +64,22 @@ TEST(D88ls, ListsImages) {
         marked.AddSector(0, Marked(1, deleted, status));
     }
     marked.TrackOffset(1, 0x150);
+    // The six marked sectors share one ID: a search finds only the first.
+    auto markedSectors = [](const std::string& laterMark) {
+        const char* marks[] = {"+deleted", "+id-crc-error", "+data-crc-error", "+deleted+no-address-mark",
+                               "+no-data-mark", "+status-0x05"};
+        std::string out;
+        for (const char* mark : marks) {
+            out += std::string(out.empty() ? "" : " ") + "(0,0,1,1)" + mark +
+                   (out.empty() && laterMark == "+shadowed" ? "" : laterMark);
+        }
+        return out;
+    };
+    std::string headerZeros = " (0,0,0,0)=0+count-0";
+    for (int i = 1; i < 22; ++i) {
+        headerZeros += " (0,0,0,0)=0+past-count-0";
+    }
+    headerZeros += " ";
     marked.TrackOffset(2, 0x7FFFFFFF);
 
     struct Case {
@@ -80,9 +101,12 @@ TEST(D88ls, ListsImages) {
          "track 1 C 0 H 1 sectors 2 off-track: (0,1,1,2) (7,1,2,2)\n"},
         {"marks, odd name, entries that are not followed", marked.Build(), {},
          "disks 1\ndisk 0 name \"N\\x83t\\x22\\x5C\\x0A\" media 0x99 unknown write-protect no size 2320 offset 0\n"
-         "track 0 C 0 H 0 sectors 6: (0,0,1,1)+deleted (0,0,1,1)+id-crc-error (0,0,1,1)+data-crc-error "
-         "(0,0,1,1)+deleted+no-address-mark (0,0,1,1)+no-data-mark (0,0,1,1)+status-0x05\n"
-         "track 1 C 0 H 1 entry 0x00000150 inside the disk header, not followed\n"
+         "track 0 C 0 H 0 sectors 6: " + markedSectors("+shadowed") + "\n"
+         // Followed as a search follows it: 22 empty headers of track-table
+         // zeros, the first ending every search with its count of 0, and then
+         // track 0 once more, to the end of the file.
+         "track 1 C 0 H 1 entry 0x00000150 inside the disk header, sectors 28 off-track:" + headerZeros +
+         markedSectors("+past-count-0") + "\n"
          "track 2 C 1 H 0 entry 0x7FFFFFFF past the end of the disk, not followed\n"},
         {"empty file", {}, {}, "disks 0\n"},
     };
@@ -122,12 +146,15 @@ TEST(D88ls, WorstCaseImageStaysBounded) {
 TEST(D88ls, CommandLine) {
     ImageFile file(StandardDisk(1).Build());
     const std::string usage =
-        "Usage: d88ls [--help] IMAGE [DISK]\n"
+        "Usage: d88ls [--help] [--all] IMAGE [DISK]\n"
         "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
         "name, media type, write protection, size and offset of each disk, and each\n"
-        "present track with its sector IDs (C,H,R,N) in stored order.\n";
+        "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
+        "of a track unless --all is given.\n";
     TempDir dir;
     const std::string missing = dir.File("missing.d88");
+    const std::string fifo = dir.File("fifo");  // no writer: must not block
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -144,6 +171,13 @@ TEST(D88ls, CommandLine) {
         {{file.Path(), ""}, 2, "", usage},
         {{file.Path(), "99999999999"}, 2, "", usage},
         {{missing}, 1, "", "d88ls: cannot open " + missing + ": No such file or directory\n"},
+        {{dir.File("a\x1B[31m\nb\\\"")}, 1, "",
+         "d88ls: cannot open " + dir.Path() + "/a\\x1B[31m\\x0Ab\\x5C\\x22: No such file or directory\n"},
+        {{dir.Path()}, 1, "", "d88ls: cannot open " + dir.Path() + ": not a regular file\n"},
+        {{"/dev/null"}, 1, "", "d88ls: cannot open /dev/null: not a regular file\n"},
+        {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n"},
+        {{"--all"}, 2, "", usage},
+        {{"--all", file.Path(), "0", "1"}, 2, "", usage},
         {{file.Path(), "1"}, 1, "", "d88ls: " + file.Path() + " has no disk 1 (it holds 1)\n"},
     };
     for (const Case& c : cases) {
@@ -153,6 +187,193 @@ TEST(D88ls, CommandLine) {
         EXPECT_EQ(run.out, c.out) << what;
         EXPECT_EQ(run.err, c.err) << what;
     }
+}
+
+// The disk line of a one-disk image named "DORVAK TEST", with its disk size field.
+std::string TestDiskLine(const Bytes& image) {
+    const uint32_t size = image[0x1C] | image[0x1D] << 8 | image[0x1E] << 16 | static_cast<uint32_t>(image[0x1F]) << 24;
+    return "disk 0 name \"DORVAK TEST\" media 0x00 2D write-protect no size " + std::to_string(size) + " offset 0\n";
+}
+
+TEST(D88ls, MarksWhatASearchWillFind) {
+    DiskBuilder cutOff = StandardDiskWithTrack(79, {PatternSector(39, 1, 1), PatternSector(39, 1, 2)});
+    Bytes cutOffImage = cutOff.Build();
+    cutOffImage.resize(cutOffImage.size() - 24);
+    Sector copy = PatternSector(9, 9, 9);
+    copy.c = 11;
+    copy.h = 0;
+    copy.r = 3;
+    const std::vector<Sector> track22 = {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3),
+                                         PatternSector(11, 0, 4, 3, 0), copy};
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::map<int, std::string> lines;  // tracks whose line is not the standard one ("" for none)
+    };
+    const Case cases[] = {
+        {"count 0 in the second header", CountZeroDisk().Build(),
+         {{12, "track 12 C 6 H 0 sectors 5: (6,0,1,3) (6,0,2,3)+count-0 (6,0,3,3)+past-count-0 (6,0,4,3)+past-count-0 "
+               "(6,0,5,3)+past-count-0\n"}}},
+        {"entry inside the disk header", InsideHeaderDisk().Build(),
+         {{0, ""},
+          {12, "track 12 C 6 H 0 entry 0x000002A0 inside the disk header, sectors 5: (6,0,9,3)=0 (6,0,1,3) (6,0,2,3) "
+               "(6,0,3,3) (6,0,4,3)\n"},
+          {160, "track 160 C 80 H 0 entry 0x03090006 past the end of the disk, not followed\n"},
+          {161, "track 161 C 80 H 1 entry 0xFF000009 past the end of the disk, not followed\n"}}},
+        {"no data, and a second copy of an ID", StandardDiskWithTrack(22, track22).Build(),
+         {{22, "track 22 C 11 H 0 sectors 5: (11,0,1,3) (11,0,2,3) (11,0,3,3) (11,0,4,3)=0 (11,0,3,3)+shadowed\n"}}},
+        {"data cut off by the end of the file", cutOffImage,
+         {{79, "track 79 C 39 H 1 sectors 2: (39,1,1,3) (39,1,2,3)+cut-off\n"}}},
+    };
+    for (const Case& c : cases) {
+        std::string expected = "disks 1\n" + TestDiskLine(c.image);
+        for (int t = 0; t < kTrackCount; ++t) {
+            auto special = c.lines.find(t);
+            expected += special != c.lines.end() ? special->second : t < 80 ? StandardTrackLine(t) : "";
+        }
+        ImageFile file(c.image);
+        RunResult run = D88ls({file.Path()});
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_EQ(run.out, expected) << c.what;
+    }
+}
+
+TEST(D88ls, ListingIsBounded) {
+    // 300 sectors R 100 to 199 over and over, so all from the 101st are copies.
+    const Bytes track = EndlessTrack(0, 300).Build();
+    auto ids = [](int from, int to) {
+        std::string out;
+        for (int i = from; i < to; ++i) {
+            out += " (0,0," + std::to_string(100 + i % 100) + ",3)=" + (i % 2 == 0 ? "0" : "3") +
+                   (i >= 100 ? "+shadowed" : "");
+        }
+        return out;
+    };
+    const std::string disk = "disk 0 name \"\" media 0x00 2D write-protect no size " + std::to_string(track.size()) +
+                             " offset 0\n";
+    const Bytes one = DiskBuilder().Name("D").Build();
+    std::string manyDisks = "disks 64\nmore disk headers follow disk 63; they are not read\n";
+    for (int i = 0; i < 64; ++i) {
+        manyDisks += "disk " + std::to_string(i) + " name \"D\" media 0x00 2D write-protect no size 688 offset " +
+                     std::to_string(688 * i) + "\n";
+    }
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"the first 256 IDs of a track", track, {},
+         "disks 1\n" + disk + "track 0 C 0 H 0 sectors 300:" + ids(0, 256) + " ... and 44 more\n"},
+        {"--all lists every ID", track, {"--all"}, "disks 1\n" + disk + "track 0 C 0 H 0 sectors 300:" + ids(0, 300) + "\n"},
+        {"65 disks", Concat(std::vector<Bytes>(65, one)), {}, manyDisks},
+    };
+    for (const Case& c : cases) {
+        ImageFile file(c.image);
+        std::vector<std::string> args = c.options;
+        args.push_back(file.Path());
+        RunResult run = D88ls(args);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_EQ(run.out, c.out) << c.what;
+    }
+}
+
+// Every sector d88ls lists, with its track, its place in the track and its marks.
+struct ListedSector {
+    int disk, track, position;
+    int c, h, r, n;
+    std::string size;  // "=SIZE", or empty
+    std::string marks;
+};
+
+std::vector<ListedSector> ParseListing(const std::string& listing) {
+    std::vector<ListedSector> sectors;
+    std::istringstream lines(listing);
+    int disk = -1;
+    for (std::string line; std::getline(lines, line);) {
+        int number = 0;
+        if (std::sscanf(line.c_str(), "disk %d ", &number) == 1) {
+            disk = number;
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (std::sscanf(line.c_str(), "track %d ", &number) != 1 || colon == std::string::npos) {
+            continue;
+        }
+        // Entries after the colon: "(C,H,R,N)", then "=SIZE" and "+MARK"s.
+        std::istringstream entries(line.substr(colon + 1));
+        int position = 0;
+        for (std::string entry; entries >> entry;) {
+            ListedSector s = {disk, number, position, 0, 0, 0, 0, "", ""};
+            int used = 0;
+            if (std::sscanf(entry.c_str(), "(%d,%d,%d,%d)%n", &s.c, &s.h, &s.r, &s.n, &used) != 4) {
+                break;  // "... and K more"
+            }
+            const std::string rest = entry.substr(static_cast<size_t>(used));
+            const size_t plus = rest.find('+');
+            s.size = rest.substr(0, plus);
+            s.marks = plus == std::string::npos ? "" : rest.substr(plus);
+            sectors.push_back(s);
+            ++position;
+        }
+    }
+    return sectors;
+}
+
+bool HasMark(const std::string& marks, const std::string& mark) {
+    return (marks + "+").find(mark + "+") != std::string::npos;
+}
+
+TEST(D88ls, MarksAgreeWithTheReader) {
+    // Every seed image, and the images of these tests: for each listed
+    // sector, a search for its ID returns that very sector exactly when the
+    // listing does not mark it unreachable, and its size marks match.
+    std::vector<std::pair<std::string, Bytes>> images = SeedImages();
+    images.push_back({"count-0", CountZeroDisk().Build()});
+    images.push_back({"inside-header", InsideHeaderDisk().Build()});
+    images.push_back({"endless", EndlessTrack(0, 300).Build()});
+    images.push_back({"worst", WorstCaseImage()});
+    int total = 0;
+    for (const auto& [name, bytes] : images) {
+        ImageFile file(bytes);
+        RunResult run = D88ls({"--all", file.Path()});
+        ASSERT_EQ(run.status, 0) << name;
+        const std::vector<ListedSector> listed = ParseListing(run.out);
+        D88File reader;
+        ASSERT_TRUE(reader.Open(file.Path().c_str()));
+        int selected = -1;
+        int bad = 0;
+        static unsigned char data[65535];
+        for (const ListedSector& s : listed) {
+            if (s.disk != selected) {
+                ASSERT_TRUE(reader.SelectDisk(s.disk));
+                selected = s.disk;
+            }
+            const SectorSearch search = reader.FindSector(s.track, s.c, s.h, s.r, s.n, data, sizeof data);
+            const bool returnsThis = search.end == SearchEnd::kFound && search.headers == s.position + 1;
+            const bool marked =
+                HasMark(s.marks, "+shadowed") || HasMark(s.marks, "+count-0") || HasMark(s.marks, "+past-count-0");
+            const std::string where = name + " disk " + std::to_string(s.disk) + " track " + std::to_string(s.track) +
+                                      " sector " + std::to_string(s.position);
+            const bool agrees = returnsThis != marked &&
+                                (!returnsThis || (s.size.empty() == (search.dataSize == SectorSizeForCode(s.n)) &&
+                                                  HasMark(s.marks, "+cut-off") == (search.present < search.dataSize) &&
+                                                  search.copied == search.present));
+            // The first few disagreements of an image in full, then only their number.
+            if (!agrees && ++bad <= 10) {
+                ADD_FAILURE() << where << ": listed as " << s.size << s.marks << ", the search ends "
+                              << static_cast<int>(search.end) << " at header " << search.headers << ", data size "
+                              << search.dataSize << ", present " << search.present;
+            }
+        }
+        EXPECT_EQ(bad, 0) << name;
+        total += static_cast<int>(listed.size());
+    }
+    // The listings were read at all: the worst case alone lists 65,535.
+    EXPECT_GT(total, 65535);
 }
 
 }  // namespace

@@ -1,7 +1,18 @@
 #include "d88_file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -15,8 +26,93 @@ bool SeekStream(FILE* file, int64_t offset, int whence) {
 #endif
 }
 
+int64_t TellStream(FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return ftello(file);
+#endif
+}
+
 bool ReadWhole(FILE* file, unsigned char* dest, int length) {
     return fread(dest, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+}
+
+// Opens `path` for binary reading if it is a regular file, and gives its size.
+// Anything else (a directory, FIFO, device or socket) is refused without a
+// blocking read: the POSIX open does not wait for a FIFO's writer, and the
+// type is taken from the descriptor itself, so nothing can be swapped in.
+FILE* OpenRegularFile(const char* path, int64_t* size, OpenResult* result) {
+#ifdef _WIN32
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) {
+        *result = {OpenStatus::kCannotOpen, errno};
+        return nullptr;
+    }
+    struct _stat64 info;
+    if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        fclose(file);
+        *result = {OpenStatus::kNotRegularFile, 0};
+        return nullptr;
+    }
+#else
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *result = {OpenStatus::kCannotOpen, errno};
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *result = {OpenStatus::kNotRegularFile, 0};
+        return nullptr;
+    }
+    // O_NONBLOCK changes nothing for the reads of a regular file.
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        *result = {OpenStatus::kCannotOpen, errno};
+        close(fd);
+        return nullptr;
+    }
+#endif
+    *size = info.st_size;
+    *result = {OpenStatus::kOpened, 0};
+    return file;
+}
+
+// Which file a stream reads or writes: device and file number. False for a
+// stream that no file stands behind.
+bool IdentifyFile(FILE* stream, uint64_t* device, uint64_t* index) {
+#ifdef _WIN32
+    const int fd = _fileno(stream);
+    if (fd < 0) {
+        return false;
+    }
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
+        return false;
+    }
+    *device = info.dwVolumeSerialNumber;
+    *index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+#else
+    const int fd = fileno(stream);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        return false;
+    }
+    *device = static_cast<uint64_t>(info.st_dev);
+    *index = static_cast<uint64_t>(info.st_ino);
+    return true;
+#endif
+}
+
+// The size of what `stream` holds, for a stream the caller opened; the
+// largest offset when it can't tell.
+int64_t StreamSize(FILE* stream) {
+    const int64_t size = SeekStream(stream, 0, SEEK_END) ? TellStream(stream) : -1;
+    return size >= 0 ? size : INT64_MAX;
 }
 
 // Compares a stored sector ID, byte by byte as values 0..255, with the one
@@ -24,6 +120,10 @@ bool ReadWhole(FILE* file, unsigned char* dest, int length) {
 bool IdMatches(const unsigned char* header, int c, int h, int r, int n) {
     return header[kSectorCAt] == c && header[kSectorHAt] == h && header[kSectorRAt] == r &&
            header[kSectorNAt] == n;
+}
+
+bool SameId(const SectorRecord& a, const SectorRecord& b) {
+    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n;
 }
 
 // Sector data up to this size is skipped by reading it, larger data by seeking.
@@ -39,9 +139,11 @@ int SectorSizeForCode(int n) {
 D88File::D88File()
     : file(nullptr),
       diskCount(0),
+      moreDisks(false),
       firstSectorNumber(1),
       lastSectorNumber(16),
       diskOffsets(),
+      fileSize(0),
       diskSize(0),
       diskOffset(0),
       trackOffsets(),
@@ -51,30 +153,56 @@ D88File::D88File()
 
 D88File::~D88File() { Close(); }
 
-bool D88File::Open(const char* path) {
+OpenResult D88File::OpenImage(const char* path) {
     Close();
     if (path == nullptr) {
-        return true;
+        return {OpenStatus::kOpened, 0};
     }
-    // A new file never inherits the track table of an earlier one.
-    ClearSelection();
+    OpenResult result;
+    int64_t size = 0;
+    FILE* stream = OpenRegularFile(path, &size, &result);
+    if (stream != nullptr) {
+        Index(stream, size);
+    }
+    return result;
+}
 
-    file = fopen(path, "rb");
-    if (file == nullptr) {
+bool D88File::Open(const char* path) { return OpenImage(path).status == OpenStatus::kOpened; }
+
+bool D88File::OpenStream(FILE* stream) {
+    Close();
+    if (stream == nullptr) {
         return false;
     }
+    Index(stream, StreamSize(stream));
+    return true;
+}
+
+// Takes `stream` as the image and indexes its disks.
+void D88File::Index(FILE* stream, int64_t size) {
+    file = stream;
+    fileSize = size;
 
     int64_t offset = 0;
+    unsigned char header[kDiskHeaderSize];
     while (diskCount < kMaxDisks) {
         diskOffsets[diskCount] = offset;
-        unsigned char header[kDiskHeaderSize];
         if (!SeekStream(file, offset, SEEK_SET) || !ReadWhole(file, header, kDiskHeaderSize)) {
-            break;
+            return;
         }
         offset += ReadLe32(header + kDiskSizeAt);
         ++diskCount;
     }
-    return true;
+    moreDisks = SeekStream(file, offset, SEEK_SET) && ReadWhole(file, header, kDiskHeaderSize);
+}
+
+bool D88File::IsImageFile(FILE* stream) const {
+    uint64_t imageDevice = 0;
+    uint64_t imageIndex = 0;
+    uint64_t device = 0;
+    uint64_t index = 0;
+    return file != nullptr && IdentifyFile(file, &imageDevice, &imageIndex) && IdentifyFile(stream, &device, &index) &&
+           device == imageDevice && index == imageIndex;
 }
 
 bool D88File::SelectDisk(int index) {
@@ -112,51 +240,100 @@ void D88File::SetSectorRange(int first, int last) {
     lastSectorNumber = last;
 }
 
-int D88File::ReadSector(int track, int c, int h, int r, int n, void* dest, int maxLength) {
-    if (!SeekToTrack(track)) {
-        return 0;
+uint32_t D88File::GetTrackOffset(int track) const {
+    return track >= 0 && track < kTrackCount ? trackOffsets[track] : 0;
+}
+
+TrackPlace D88File::GetTrackPlace(int track) const {
+    const uint32_t offset = GetTrackOffset(track);
+    if (offset == 0) {
+        return TrackPlace::kAbsent;
+    }
+    if (offset > diskSize) {
+        return TrackPlace::kPastDisk;
+    }
+    return offset < static_cast<uint32_t>(kDiskHeaderSize) ? TrackPlace::kInsideHeader : TrackPlace::kInDisk;
+}
+
+SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* dest, int maxLength) {
+    SectorSearch result = {SearchEnd::kNoTrack, 0, 0, 0, 0};
+    const TrackPlace place = file != nullptr ? GetTrackPlace(track) : TrackPlace::kAbsent;
+    if (place == TrackPlace::kAbsent) {
+        return result;
+    }
+    if (place == TrackPlace::kPastDisk) {
+        result.end = SearchEnd::kTrackPastDisk;
+        return result;
+    }
+    int64_t position = diskOffset + trackOffsets[track];
+    if (!SeekStream(file, position, SEEK_SET)) {
+        result.end = SearchEnd::kTrackUnreachable;
+        return result;
     }
     for (int i = 0; i < kMaxSectorsPerTrack; ++i) {
         unsigned char header[kSectorHeaderSize];
         if (!ReadWhole(file, header, kSectorHeaderSize)) {
-            return 0;
+            result.end = SearchEnd::kFileEnded;
+            return result;
         }
-        int count = ReadLe16(header + kSectorCountAt);
-        int size = ReadLe16(header + kSectorDataSizeAt);
+        result.headers = i + 1;
+        position += kSectorHeaderSize;
+        const int count = ReadLe16(header + kSectorCountAt);
+        const int size = ReadLe16(header + kSectorDataSizeAt);
         if (count == 0) {
-            return 0;
+            result.end = SearchEnd::kZeroCount;
+            return result;
         }
         if (IdMatches(header, c, h, r, n)) {
-            int length = size < maxLength ? size : maxLength;
-            if (length <= 0) {
-                return 0;
-            }
+            result.end = SearchEnd::kFound;
+            result.dataSize = size;
+            result.present = PresentAt(position, size);
+            const int length = size < maxLength ? size : maxLength;
             // Counts only what arrived: data cut off by the end of the file is short.
-            return static_cast<int>(fread(dest, 1, static_cast<size_t>(length), file));
+            if (length > 0) {
+                result.copied = static_cast<int>(fread(dest, 1, static_cast<size_t>(length), file));
+            }
+            return result;
         }
-        if (!SkipData(size) || i == count - 1) {
-            return 0;
+        if (!SkipData(size)) {
+            result.end = SearchEnd::kFileEnded;
+            return result;
+        }
+        position += size;
+        if (i == count - 1) {
+            result.end = SearchEnd::kCountEnded;
+            return result;
         }
     }
-    return 0;
+    result.end = SearchEnd::kWalkBound;
+    return result;
+}
+
+int D88File::ReadSector(int track, int c, int h, int r, int n, void* dest, int maxLength) {
+    return FindSector(track, c, h, r, n, dest, maxLength).copied;
+}
+
+RunRead D88File::ReadRun(int track, int c, int h, int r, int n, void* dest, int length) {
+    unsigned char* out = static_cast<unsigned char*>(dest);
+    RunRead run = {0, {track, c, h, r, n}, {SearchEnd::kFound, 0, 0, 0, 0}};
+    int chunk = SectorSizeForCode(n);
+    while (run.done < length) {
+        if (chunk > length - run.done) {
+            chunk = length - run.done;
+        }
+        const SectorAddress at = run.failedAt;
+        run.failure = FindSector(at.track, at.c, at.h, at.r, at.n, out + run.done, chunk);
+        if (run.failure.copied < chunk) {
+            return run;
+        }
+        run.done += chunk;
+        run.failedAt = NextSector(at);
+    }
+    return run;
 }
 
 int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int length) {
-    unsigned char* out = static_cast<unsigned char*>(dest);
-    SectorAddress at = {track, c, h, r, n};
-    int chunk = SectorSizeForCode(n);
-    int done = 0;
-    while (done < length) {
-        if (chunk > length - done) {
-            chunk = length - done;
-        }
-        if (ReadSector(at.track, at.c, at.h, at.r, at.n, out + done, chunk) < chunk) {
-            return done;
-        }
-        done += chunk;
-        at = NextSector(at);
-    }
-    return done;
+    return ReadRun(track, c, h, r, n, dest, length).done;
 }
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
@@ -168,9 +345,7 @@ int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
     return WalkTrack(track, maxRecords, nullptr, dest);
 }
 
-uint32_t D88File::GetTrackOffset(int track) const {
-    return track >= 0 && track < kTrackCount ? trackOffsets[track] : 0;
-}
+int D88File::CountSectors(int track) { return WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr); }
 
 SectorAddress D88File::NextSector(SectorAddress at) const {
     if (at.r != lastSectorNumber) {
@@ -194,7 +369,9 @@ void D88File::Close() {
     }
     file = nullptr;
     diskCount = 0;
-    mediaType = -1;
+    moreDisks = false;
+    fileSize = 0;
+    ClearSelection();
 }
 
 void D88File::ClearSelection() {
@@ -202,47 +379,75 @@ void D88File::ClearSelection() {
     mediaType = -1;
     writeProtect = -1;
     diskSize = 0;
+    std::memset(trackOffsets, 0, sizeof trackOffsets);
     std::memset(name, 0, sizeof name);
 }
 
 // Positions the stream at the first sector header of `track` of the selected
-// disk. A track is absent when its table entry is 0 or lies beyond the disk.
-bool D88File::SeekToTrack(int track) {
-    if (file == nullptr || track < 0 || track >= kTrackCount) {
+// disk and gives that position. False when the track is absent or out of reach.
+bool D88File::SeekToTrack(int track, int64_t* position) {
+    const TrackPlace place = GetTrackPlace(track);
+    if (file == nullptr || place == TrackPlace::kAbsent || place == TrackPlace::kPastDisk) {
         return false;
     }
-    uint32_t offset = trackOffsets[track];
-    if (offset == 0 || offset > diskSize) {
-        return false;
+    *position = diskOffset + trackOffsets[track];
+    return SeekStream(file, *position, SEEK_SET);
+}
+
+// How many of `size` data bytes starting at `position` the file holds.
+int D88File::PresentAt(int64_t position, int size) const {
+    const int64_t left = fileSize - position;
+    if (left <= 0) {
+        return 0;
     }
-    return SeekStream(file, diskOffset + offset, SEEK_SET);
+    return left < size ? static_cast<int>(left) : size;
 }
 
 // Walks the sector headers of `track` for the listings: up to maxSectors of
 // them, each written as a 4-byte ID to `ids` or as a record to `records`.
 // Unlike a sector search, a count of 0 does not end the walk; the end of the
-// file, or a header whose count says it is the last, does.
+// file, or a header whose count says it is the last, does. Each record says
+// what a search for its own ID returns, by the rules of FindSector.
 int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records) {
-    if (!SeekToTrack(track)) {
+    int64_t position = 0;
+    if (!SeekToTrack(track, &position)) {
         return 0;
     }
+    bool searchesEnded = false;
     int listed = 0;
     while (listed < kMaxSectorsPerTrack && listed < maxSectors) {
         unsigned char header[kSectorHeaderSize];
         if (!ReadWhole(file, header, kSectorHeaderSize)) {
             break;
         }
+        position += kSectorHeaderSize;
         const int count = ReadLe16(header + kSectorCountAt);
         const int size = ReadLe16(header + kSectorDataSizeAt);
         if (ids != nullptr) {
             std::memcpy(ids + 4 * listed, header + kSectorCAt, 4);
         }
         if (records != nullptr) {
-            records[listed] = SectorRecord{header[kSectorCAt], header[kSectorHAt], header[kSectorRAt],
-                                           header[kSectorNAt], count,  size,
-                                           header[kDeletedMarkAt], header[kStatusAt]};
+            SectorRecord& record = records[listed];
+            record = SectorRecord{header[kSectorCAt],    header[kSectorHAt], header[kSectorRAt],
+                                  header[kSectorNAt],    count,              size,
+                                  header[kDeletedMarkAt], header[kStatusAt], SearchReach::kFound,
+                                  PresentAt(position, size)};
+            if (searchesEnded) {
+                record.reach = SearchReach::kPastZeroCount;
+            } else if (count == 0) {
+                record.reach = SearchReach::kZeroCount;
+                searchesEnded = true;
+            } else {
+                for (int i = 0; i < listed; ++i) {
+                    if (SameId(records[i], record)) {
+                        record.reach = SearchReach::kShadowed;
+                        break;
+                    }
+                }
+            }
         }
         ++listed;
+        position += size;
         if (!SkipData(size) || listed == count) {
             break;
         }

@@ -3,35 +3,147 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 unsigned char g_stagingBuffer[kStagingBufferSize];
 FILE* g_outputFile = nullptr;
 
 namespace {
 
-// Says which step of the run from `start` failed after `done` of `total`
-// bytes: a sector that is not there, or one with less data than a step. The
-// failing step is read again to tell the two apart, so its bytes, if any,
-// land at `done` in the staging buffer.
-void ReportShortRead(const char* name, SectorAddress start, int done, int total) {
-    const int step = SectorSizeForCode(start.n);
-    SectorAddress at = start;
-    for (int i = 0; i < done / step; ++i) {
-        at = g_image.NextSector(at);
-    }
-    const int wanted = total - done < step ? total - done : step;
-    const int got = g_image.ReadSector(at.track, at.c, at.h, at.r, at.n, g_stagingBuffer + done, wanted);
-    if (got == 0) {
-        fprintf(stderr, "dorvak: %s: sector (%d,%d,%d,%d) of track %d not found\n", name, at.c, at.h,
-                at.r, at.n, at.track);
-    } else {
-        fprintf(stderr, "dorvak: %s: sector (%d,%d,%d,%d) of track %d came up short: %d of %d bytes\n",
-                name, at.c, at.h, at.r, at.n, at.track, got, wanted);
+// Why a search found nothing, in words that follow "not found: ".
+void PrintWhyNotFound(const SectorSearch& search) {
+    switch (search.end) {
+        case SearchEnd::kFound: break;
+        case SearchEnd::kNoTrack: fputs("the disk has no such track", stderr); break;
+        case SearchEnd::kTrackPastDisk: fputs("the track's entry lies past the end of the disk", stderr); break;
+        case SearchEnd::kTrackUnreachable: fputs("the track lies beyond what the file can reach", stderr); break;
+        case SearchEnd::kCountEnded: fprintf(stderr, "not among the track's %d sector%s", search.headers, search.headers == 1 ? "" : "s");
+            break;
+        case SearchEnd::kZeroCount:
+            fprintf(stderr, "sector header %d of the track has a sector count of 0, which ends the search",
+                    search.headers);
+            break;
+        case SearchEnd::kFileEnded:
+            fprintf(stderr, "the image ends after %d sector headers of the track", search.headers);
+            break;
+        case SearchEnd::kWalkBound:
+            fprintf(stderr, "the search gave up after %d sector headers", search.headers);
+            break;
     }
 }
 
-// Creates `name` (truncating an existing file) and writes `length` bytes.
+// Says which step of the run fell short, and why: a sector that is not there,
+// or one with less data than the step.
+void ReportShortRead(const char* name, const RunRead& run, int wanted) {
+    const SectorAddress& at = run.failedAt;
+    fprintf(stderr, "dorvak: %s: sector (%d,%d,%d,%d) of track %d ", name, at.c, at.h, at.r, at.n, at.track);
+    if (run.failure.end == SearchEnd::kFound) {
+        fprintf(stderr, "came up short: %d of %d bytes", run.failure.copied, wanted);
+        if (run.failure.present < run.failure.dataSize) {
+            fputs(", cut off by the end of the image", stderr);
+        }
+    } else {
+        fputs("not found: ", stderr);
+        PrintWhyNotFound(run.failure);
+    }
+    fputc('\n', stderr);
+}
+
+// Creates `name` for binary writing if no file of that name exists yet.
+FILE* CreateNew(const char* name) {
+#ifdef _WIN32
+    const int fd = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (fd >= 0 && stream == nullptr) {
+        _close(fd);
+    }
+    return stream;
+#else
+    return fopen(name, "wbx");
+#endif
+}
+
+// Opens the existing `name` for binary writing without emptying it, so that
+// it can be compared with the image before any byte of it changes.
+FILE* OpenExisting(const char* name) {
+#ifdef _WIN32
+    const int fd = _open(name, _O_WRONLY | _O_BINARY);
+    FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (fd >= 0 && stream == nullptr) {
+        _close(fd);
+    }
+#else
+    const int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    FILE* stream = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (fd >= 0 && stream == nullptr) {
+        close(fd);
+    }
+#endif
+    return stream;
+}
+
+// Empties the regular file behind `stream`; a device is written as it is.
+bool Empty(FILE* stream) {
+#ifdef _WIN32
+    const int fd = _fileno(stream);
+    struct _stat64 info;
+    if (_fstat64(fd, &info) != 0) {
+        return false;
+    }
+    return (info.st_mode & _S_IFMT) != _S_IFREG || info.st_size == 0 || _chsize(fd, 0) == 0;
+#else
+    const int fd = fileno(stream);
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return false;
+    }
+    return !S_ISREG(info.st_mode) || info.st_size == 0 || ftruncate(fd, 0) == 0;
+#endif
+}
+
+// Opens `name` ready to be written from its start: a new file, or an
+// existing one emptied. An existing file that is the open image itself,
+// through any link, is left as it is; `isImage` then says so.
+FILE* OpenOutput(const char* name, bool* isImage) {
+    *isImage = false;
+    FILE* stream = CreateNew(name);
+    if (stream != nullptr || errno != EEXIST) {
+        return stream;
+    }
+    stream = OpenExisting(name);
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    if (g_image.IsImageFile(stream)) {
+        fclose(stream);
+        *isImage = true;
+        return nullptr;
+    }
+    if (!Empty(stream)) {
+        const int error = errno;
+        fclose(stream);
+        errno = error;
+        return nullptr;
+    }
+    return stream;
+}
+
+// Creates or empties `name` and writes `length` bytes to it.
 bool WriteOutput(const char* name, const unsigned char* data, int length) {
-    g_outputFile = fopen(name, "wb");
+    bool isImage = false;
+    g_outputFile = OpenOutput(name, &isImage);
+    if (isImage) {
+        fprintf(stderr, "dorvak: %s: not written, it is the image being cut\n", name);
+        return false;
+    }
     if (g_outputFile == nullptr) {
         fprintf(stderr, "dorvak: cannot create %s: %s\n", name, strerror(errno));
         return false;
@@ -53,32 +165,42 @@ bool WriteOutput(const char* name, const unsigned char* data, int length) {
 
 }  // namespace
 
-bool CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
+CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const int total = skip + length;
-    const int done = g_image.ReadSectors(track, c, h, r, n, g_stagingBuffer, total);
-    printf("cutting ... %s\n", name);
-    const bool whole = done == total;
-    if (!whole) {
-        // Nothing of an earlier cut may show through: what the run did not
-        // fill is zero, apart from what the failing step itself delivers.
-        memset(g_stagingBuffer + done, 0, static_cast<size_t>(total - done));
-        ReportShortRead(name, SectorAddress{track, c, h, r, n}, done, total);
+    const RunRead run = g_image.ReadRun(track, c, h, r, n, g_stagingBuffer, total);
+    CutResult result = {run.done == total, false, 0};
+    if (printf("cutting ... %s\n", name) < 0) {
+        result.progressError = errno;
     }
-    const bool written = WriteOutput(name, g_stagingBuffer + skip, length);
-    return whole && written;
+    if (!result.whole) {
+        // Nothing of an earlier cut may show through: what the run did not
+        // fill is zero, after what the failing step itself delivered.
+        const int filled = run.done + run.failure.copied;
+        memset(g_stagingBuffer + filled, 0, static_cast<size_t>(total - filled));
+        const int step = SectorSizeForCode(n);
+        ReportShortRead(name, run, total - run.done < step ? total - run.done : step);
+    }
+    result.written = WriteOutput(name, g_stagingBuffer + skip, length);
+    return result;
 }
 
-bool RunCutPlan() {
-    bool ok = true;
-    ok &= CutFile("DRIVER", 3, 1, 1, 1, kCutSizeCode, 0, 4 * 1024);
+PlanResult RunCutPlan() {
+    PlanResult plan = {true, 0};
+    auto cut = [&plan](const char* name, int track, int r, int skip, int length) {
+        const CutResult result = CutFile(name, track, track / 2, track % 2, r, kCutSizeCode, skip, length);
+        plan.whole = plan.whole && result.whole && result.written;
+        if (plan.progressError == 0) {
+            plan.progressError = result.progressError;
+        }
+    };
+    cut("DRIVER", 3, 1, 0, 4 * 1024);
     // The IPL piece is the last quarter of sector (2, 1, 1) of track 5.
-    ok &= CutFile("IPL", 5, 2, 1, 1, kCutSizeCode, 768, 256);
+    cut("IPL", 5, 1, 768, 256);
     int index = 0;
-    for (const MusicCut& cut : kMusicCuts) {
+    for (const MusicCut& music : kMusicCuts) {
         char name[8];
         snprintf(name, sizeof name, "MUS%02d", index++);
-        ok &= CutFile(name, cut.track, cut.track / 2, cut.track % 2, cut.firstR, kCutSizeCode, 0,
-                      cut.kib * 1024);
+        cut(name, music.track, music.firstR, 0, music.kib * 1024);
     }
-    return ok;
+    return plan;
 }

@@ -30,13 +30,25 @@ extern unsigned char g_stagingBuffer[kStagingBufferSize];
 // The output file of the cut in progress; open only inside CutFile.
 extern FILE* g_outputFile;
 
+// What one cut did.
+struct CutResult {
+    bool whole;         // every byte of the run was read
+    bool written;       // the file was created and written
+    int progressError;  // errno when the progress line could not be written, else 0
+};
+
 // Reads skip + length bytes from the run that starts at sector (c, h, r, n)
 // of `track`, prints the progress line, and writes the `length` bytes after
 // the first `skip` to the file `name`. Bytes the read did not reach are zero.
-// Returns true when the run was read whole and the file written; otherwise
-// says what went wrong on standard error.
-bool CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
+// A damaged run, a file that can't be written, and a name that is the image
+// itself (which is then left untouched) are each told on standard error.
+CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
+
+// What the whole plan did.
+struct PlanResult {
+    bool whole;         // every cut was read whole and written
+    int progressError;  // errno of the first progress line that failed, else 0
+};
 
 // Runs every cut of the plan, in order, whatever happens to the earlier ones.
-// Returns true when every cut succeeded.
-bool RunCutPlan();
+PlanResult RunCutPlan();

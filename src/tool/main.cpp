@@ -3,9 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cerrno>
+
 #ifndef _WIN32
-#include <clocale>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
 #endif
 
 #include "cut_plan.h"
@@ -38,9 +44,42 @@ const char* OpenFailureMessage() {
 #endif
 }
 
+// A standard stream the program was started without gets a placeholder
+// descriptor that refuses writes, so that no file opened later takes its
+// number and receives console text, and a lost progress line is reported.
+void HoldStandardDescriptors() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct stat info;
+        if (fstat(fd, &info) != 0 && errno == EBADF) {
+            const int held = open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) {
+                close(held);
+            }
+        }
+    }
+#endif
+}
+
+// Writes out what is left of the progress lines; false, with the reason, when
+// any of them could not be written.
+bool FlushProgress(int error) {
+    if (fflush(stdout) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ferror(stdout)) {
+        error = EIO;
+    }
+    if (error != 0) {
+        fprintf(stderr, "dorvak: cannot write standard output: %s\n", std::strerror(error));
+    }
+    return error == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    HoldStandardDescriptors();
     if (argc != 2) {
         fputs(kUsage, stderr);
         return 1;
@@ -51,5 +90,7 @@ int main(int argc, char** argv) {
     }
     g_image.SelectDisk(0);
     g_image.SetSectorRange(1, 5);
-    return RunCutPlan() ? 0 : 1;
+    const PlanResult plan = RunCutPlan();
+    const bool shown = FlushProgress(plan.progressError);
+    return plan.whole && shown ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "d88_builder.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -172,4 +173,112 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+
+// A standard layout with only the tracks the cutting tool reads; `change`
+// may alter each sector before it is added, or drop it by returning false.
+DiskBuilder PlanDisk(const std::function<bool(int track, Sector&)>& change) {
+    DiskBuilder disk;
+    disk.Name("PLAN");
+    for (int track : kCutPlanTracks) {
+        for (int r = 1; r <= 5; ++r) {
+            Sector s = PatternSector(track / 2, track % 2, r);
+            if (change(track, s)) {
+                disk.AddSector(track, s);
+            }
+        }
+    }
+    return disk;
+}
+
+DiskBuilder PlanDisk() {
+    return PlanDisk([](int, Sector&) { return true; });
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Bytes>> SeedImages() {
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    Bytes plan = PlanDisk().Build();
+    seeds.push_back({"plan", plan});
+    seeds.push_back({"three-disks", Concat({StandardDisk(2).Name("A").Build(), StandardDisk(2).Name("B").Build(),
+                                            StandardDisk(2).Name("C").Build(), Bytes(100, 0xAA)})});
+    seeds.push_back({"missing-sector", PlanDisk([](int t, Sector& s) { return !(t == 12 && s.r == 2); }).Build()});
+    seeds.push_back({"short-sector", PlanDisk([](int t, Sector& s) {
+                         if (t == 22 && s.r == 4) s.data.resize(512);
+                         return true;
+                     }).Build()});
+    seeds.push_back({"wrong-n", PlanDisk([](int t, Sector& s) {
+                         if (t == 32 && s.r == 5) s.n = 2;
+                         return true;
+                     }).Build()});
+    seeds.push_back({"truncated", Bytes(plan.begin(), plan.end() - 1500)});
+    seeds.push_back({"header-only", DiskBuilder().Name("EMPTY").Build()});
+    seeds.push_back({"disk-size-0", Concat({StandardDisk(1).DiskSize(0).Build(), StandardDisk(1).Build()})});
+    seeds.push_back({"endless-counts", EndlessTrack(3, 200).Build()});
+    Sector huge = PatternSector(1, 1, 2, 3, 65535);
+    seeds.push_back({"sizes-0-and-65535", DiskBuilder()
+                                              .AddSector(3, PatternSector(1, 1, 1, 3, 0))
+                                              .AddSector(3, huge)
+                                              .AddSector(3, PatternSector(1, 1, 3))
+                                              .Build()});
+    seeds.push_back({"name-no-nul", StandardDisk(1).Name("ABCDEFGHIJKLMNOPQ").MediaType(0xFF).Build()});
+    seeds.push_back({"count-0", CountZeroDisk().Build()});
+    seeds.push_back({"inside-header", InsideHeaderDisk().Build()});
+    // (11,0,4) holds no data, and a second (11,0,3) follows the track's five.
+    Sector copy = PatternSector(9, 9, 9);
+    copy.c = 11;
+    copy.h = 0;
+    copy.r = 3;
+    seeds.push_back({"size-0-and-copy", PlanDisk([](int t, Sector& s) {
+                                            if (t == 22 && s.r == 4) s.data.clear();
+                                            return true;
+                                        })
+                                            .AddSector(22, copy)
+                                            .Build()});
+    seeds.push_back({"entries-near-2-32", StandardDisk(2).TrackOffset(0, 0xFFFFFFF0u).TrackOffset(1, 0xFFFFFFFFu).DiskSize(0xFFFFFFFFu).Build()});
+    return seeds;
+}
+
+DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors) {
+    DiskBuilder disk;
+    disk.Name("DORVAK TEST");
+    for (int t = 0; t < 80; ++t) {
+        if (t == track) {
+            for (const Sector& s : sectors) {
+                disk.AddSector(t, s);
+            }
+            continue;
+        }
+        for (int r = 1; r <= 5; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r));
+        }
+    }
+    return disk;
+}
+
+DiskBuilder CountZeroDisk() {
+    std::vector<Sector> track;
+    for (int r = 1; r <= 5; ++r) {
+        track.push_back(PatternSector(6, 0, r));
+    }
+    track[1].count = 0;
+    return StandardDiskWithTrack(12, track);
+}
+
+DiskBuilder InsideHeaderDisk() {
+    // Track 12's sectors are stored first, under index 0, whose entry is then
+    // cleared; entries 160 to 163, the header's last 16 bytes, hold the fake
+    // sector header: ID (6,0,9,3), count 9, data size 0.
+    std::vector<Sector> track12;
+    for (int r = 1; r <= 5; ++r) {
+        track12.push_back(PatternSector(6, 0, r));
+    }
+    DiskBuilder disk = StandardDiskWithTrack(0, track12);
+    disk.TrackOffset(0, 0).TrackOffset(12, kInsideHeaderEntry);
+    disk.TrackOffset(160, 0x03090006u).TrackOffset(161, 0xFF000009u);
+    disk.TrackOffset(162, 0).TrackOffset(163, 0);
+    return disk;
 }

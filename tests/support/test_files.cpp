@@ -51,7 +51,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::pair<std::string, std::string>>& env) {
+              const std::vector<std::pair<std::string, std::string>>& env, const Stdout& stdoutTo) {
     TempDir capture;
     std::string outPath = capture.File("stdout");
     std::string errPath = capture.File("stderr");
@@ -59,11 +59,15 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
     pid_t pid = fork();
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& target = stdoutTo.kind == Stdout::kToFile ? stdoutTo.path : outPath;
+        int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(cwd.c_str()) != 0) {
             _exit(127);
+        }
+        if (stdoutTo.kind == Stdout::kClosed) {
+            close(1);
         }
         for (const auto& [name, value] : env) {
             setenv(name.c_str(), value.c_str(), 1);

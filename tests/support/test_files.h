@@ -45,7 +45,16 @@ struct RunResult {
     std::string err;
 };
 
+// Where a child's standard output goes: captured into RunResult::out, or
+// to another file (such as /dev/full), or nowhere: the descriptor closed.
+struct Stdout {
+    enum Kind { kCaptured, kToFile, kClosed };
+    Kind kind;
+    std::string path;
+};
+const Stdout kCapturedStdout = {Stdout::kCaptured, ""};
+
 // Runs `args` (the program first) in folder `cwd` with no standard input and
 // `env` added to the environment, and collects both output streams.
 RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::pair<std::string, std::string>>& env = {});
+              const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout);

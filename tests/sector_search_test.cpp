@@ -1,0 +1,274 @@
+// How a sector search ends, what a listing says a search will find, and the
+// image file itself: refusals, identity, the disks past the index.
+#include "d88_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "d88_builder.h"
+#include "selected_image.h"
+#include "test_files.h"
+
+namespace {
+
+Sector WithCount(Sector s, int count) {
+    s.count = count;
+    return s;
+}
+
+const char* EndName(SearchEnd end) {
+    switch (end) {
+        case SearchEnd::kFound: return "found";
+        case SearchEnd::kNoTrack: return "no track";
+        case SearchEnd::kTrackPastDisk: return "track past disk";
+        case SearchEnd::kTrackUnreachable: return "track unreachable";
+        case SearchEnd::kCountEnded: return "count ended";
+        case SearchEnd::kZeroCount: return "zero count";
+        case SearchEnd::kFileEnded: return "file ended";
+        case SearchEnd::kWalkBound: return "walk bound";
+    }
+    return "?";
+}
+
+TEST(FindSector, SaysHowTheSearchEnded) {
+    DiskBuilder five = StandardDisk(1);
+    const Bytes fiveBytes = five.Build();
+    const uint32_t fiveSize = static_cast<uint32_t>(fiveBytes.size());
+    DiskBuilder zeroSecond;
+    for (int r = 1; r <= 3; ++r) {
+        zeroSecond.AddSector(0, WithCount(PatternSector(0, 0, r), r == 2 ? 0 : 3));
+    }
+    DiskBuilder emptySector = DiskBuilder().AddSector(0, PatternSector(0, 0, 1, 3, 0));
+    struct Case {
+        const char* what;
+        Bytes image;
+        int track, r, maxLength;
+        SectorSearch expected;
+    };
+    const Case cases[] = {
+        {"found", fiveBytes, 0, 3, 1024, {SearchEnd::kFound, 3, 1024, 1024, 1024}},
+        {"found, clamped", fiveBytes, 0, 3, 100, {SearchEnd::kFound, 3, 1024, 1024, 100}},
+        {"found, maxLength 0", fiveBytes, 0, 3, 0, {SearchEnd::kFound, 3, 1024, 1024, 0}},
+        {"found with no data", emptySector.Build(), 0, 1, 1024, {SearchEnd::kFound, 1, 0, 0, 0}},
+        {"found, data cut off by the end of the file", Bytes(fiveBytes.begin(), fiveBytes.end() - 1000), 0, 5, 1024,
+         {SearchEnd::kFound, 5, 1024, 24, 24}},
+        {"found, no data left at all", Bytes(fiveBytes.begin(), fiveBytes.end() - 1024), 0, 5, 1024,
+         {SearchEnd::kFound, 5, 1024, 0, 0}},
+        {"track entry 0", fiveBytes, 1, 1, 1024, {SearchEnd::kNoTrack, 0, 0, 0, 0}},
+        {"track index 164", fiveBytes, 164, 1, 1024, {SearchEnd::kNoTrack, 0, 0, 0, 0}},
+        {"entry past the disk", StandardDisk(1).TrackOffset(0, fiveSize + 1).Build(), 0, 1, 1024,
+         {SearchEnd::kTrackPastDisk, 0, 0, 0, 0}},
+        {"not among the track's sectors", fiveBytes, 0, 6, 1024, {SearchEnd::kCountEnded, 5, 0, 0, 0}},
+        {"a count of 0 at the second header", zeroSecond.Build(), 0, 3, 1024, {SearchEnd::kZeroCount, 2, 0, 0, 0}},
+        {"a count of 0 hides the sector itself", zeroSecond.Build(), 0, 2, 1024, {SearchEnd::kZeroCount, 2, 0, 0, 0}},
+        {"the file ends after two headers", Bytes(fiveBytes.begin(), fiveBytes.begin() + 0x2B0 + 2 * 1040 + 5), 0, 4,
+         1024, {SearchEnd::kFileEnded, 2, 0, 0, 0}},
+        {"the walk bound", EndlessTrack(0, 65536).Build(), 0, 1, 1024, {SearchEnd::kWalkBound, 65535, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SelectedImage image(c.image);
+        unsigned char dest[1024];
+        const SectorSearch got = image->FindSector(c.track, 0, 0, c.r, 3, dest, c.maxLength);
+        EXPECT_STREQ(EndName(got.end), EndName(c.expected.end)) << c.what;
+        EXPECT_EQ(got.headers, c.expected.headers) << c.what;
+        EXPECT_EQ(got.dataSize, c.expected.dataSize) << c.what;
+        EXPECT_EQ(got.present, c.expected.present) << c.what;
+        EXPECT_EQ(got.copied, c.expected.copied) << c.what;
+        // ReadSector is the same search, giving the bytes copied.
+        EXPECT_EQ(image->ReadSector(c.track, 0, 0, c.r, 3, dest, c.maxLength), c.expected.copied) << c.what;
+    }
+}
+
+TEST(ReadRun, NamesTheStepThatFellShort) {
+    SelectedImage image(StandardDiskWithTrack(4, {PatternSector(2, 0, 1, 3, 512)}).Build());
+    unsigned char dest[3072];
+    // (1,1,5) of track 3, then (2,0,1) of track 4, which holds 512 bytes.
+    const RunRead shortStep = image->ReadRun(3, 1, 1, 5, 3, dest, 3072);
+    EXPECT_EQ(shortStep.done, 1024);
+    EXPECT_EQ(shortStep.failedAt.track, 4);
+    EXPECT_EQ(shortStep.failedAt.c, 2);
+    EXPECT_EQ(shortStep.failedAt.h, 0);
+    EXPECT_EQ(shortStep.failedAt.r, 1);
+    EXPECT_STREQ(EndName(shortStep.failure.end), "found");
+    EXPECT_EQ(shortStep.failure.copied, 512);
+    EXPECT_EQ(Bytes(dest + 1024, dest + 1536), PatternData(2, 0, 1, 512));
+    // Then (2,0,2), which track 4 lacks.
+    const RunRead missing = image->ReadRun(4, 2, 0, 2, 3, dest, 1024);
+    EXPECT_EQ(missing.done, 0);
+    EXPECT_EQ(missing.failedAt.r, 2);
+    EXPECT_STREQ(EndName(missing.failure.end), "count ended");
+    const RunRead whole = image->ReadRun(3, 1, 1, 1, 3, dest, 3072);
+    EXPECT_EQ(whole.done, 3072);
+}
+
+const char* ReachName(SearchReach reach) {
+    switch (reach) {
+        case SearchReach::kFound: return "found";
+        case SearchReach::kShadowed: return "shadowed";
+        case SearchReach::kZeroCount: return "count 0";
+        case SearchReach::kPastZeroCount: return "past count 0";
+    }
+    return "?";
+}
+
+TEST(ListSectors, EachRecordSaysWhatASearchForItsIdReturns) {
+    DiskBuilder disk;
+    disk.AddSector(0, PatternSector(0, 0, 1));
+    disk.AddSector(0, PatternSector(0, 0, 2));
+    disk.AddSector(0, PatternSector(0, 0, 1));  // a second copy of (0,0,1)
+    disk.AddSector(0, WithCount(PatternSector(0, 0, 3), 0));
+    disk.AddSector(0, PatternSector(0, 0, 4));
+    disk.AddSector(0, PatternSector(0, 0, 2));
+    const Bytes whole = disk.Build();
+    // The last sector's data is cut 24 bytes short by the end of the file.
+    SelectedImage image(Bytes(whole.begin(), whole.end() - 24));
+    SectorRecord records[8];
+    ASSERT_EQ(image->ListSectors(0, records, 8), 6);
+    const char* expected[] = {"found", "found", "shadowed", "count 0", "past count 0", "past count 0"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_STREQ(ReachName(records[i].reach), expected[i]) << i;
+        EXPECT_EQ(records[i].present, i < 5 ? 1024 : 1000) << i;
+    }
+    EXPECT_EQ(image->CountSectors(0), 6);
+    EXPECT_EQ(image->ListSectors(0, records, 2), 2);
+}
+
+TEST(ListSectors, CountSectorsIsNotLimitedByRoom) {
+    SelectedImage image(EndlessTrack(0, 300).Build());
+    SectorRecord records[10];
+    EXPECT_EQ(image->ListSectors(0, records, 10), 10);
+    EXPECT_EQ(image->CountSectors(0), 300);
+    EXPECT_EQ(image->CountSectors(1), 0);
+}
+
+TEST(OpenImage, RefusesWhatIsNotARegularFile) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.File("socket");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string link = dir.File("link-to-dir");
+    ASSERT_EQ(symlink(dir.Path().c_str(), link.c_str()), 0);
+    ImageFile regular(StandardDisk(1).Build());
+    const std::string linkToImage = dir.File("link-to-image");
+    ASSERT_EQ(symlink(regular.Path().c_str(), linkToImage.c_str()), 0);
+
+    struct Case {
+        std::string path;
+        OpenStatus status;
+        int error;
+        int disks;
+    };
+    const Case cases[] = {
+        {dir.Path(), OpenStatus::kNotRegularFile, 0, 0},
+        {link, OpenStatus::kNotRegularFile, 0, 0},
+        {fifo, OpenStatus::kNotRegularFile, 0, 0},  // no writer: must not block
+        {"/dev/null", OpenStatus::kNotRegularFile, 0, 0},
+        {dir.File("missing"), OpenStatus::kCannotOpen, ENOENT, 0},
+        {socketPath, OpenStatus::kCannotOpen, ENXIO, 0},
+        {regular.Path(), OpenStatus::kOpened, 0, 1},
+        {linkToImage, OpenStatus::kOpened, 0, 1},
+    };
+    for (const Case& c : cases) {
+        D88File image;
+        const OpenResult got = image.OpenImage(c.path.c_str());
+        EXPECT_EQ(static_cast<int>(got.status), static_cast<int>(c.status)) << c.path;
+        EXPECT_EQ(got.error, c.error) << c.path;
+        EXPECT_EQ(image.GetDiskCount(), c.disks) << c.path;
+        EXPECT_EQ(image.Open(c.path.c_str()), c.status == OpenStatus::kOpened) << c.path;
+    }
+    close(sock);
+}
+
+TEST(OpenImage, KnowsItsOwnFileThroughAnyName) {
+    ImageFile file(StandardDisk(1).Build());
+    TempDir dir;
+    const std::string link = dir.File("link");
+    const std::string hard = dir.File("hard");
+    ASSERT_EQ(symlink(file.Path().c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(file.Path().c_str(), hard.c_str()), 0);
+    WriteFile(dir.File("other"), StandardDisk(1).Build());
+    D88File image;
+    ASSERT_TRUE(image.Open(file.Path().c_str()));
+    struct Case {
+        std::string path;
+        bool same;
+    };
+    const Case cases[] = {{file.Path(), true}, {link, true}, {hard, true}, {dir.File("other"), false}};
+    for (const Case& c : cases) {
+        FILE* stream = std::fopen(c.path.c_str(), "rb");
+        ASSERT_NE(stream, nullptr) << c.path;
+        EXPECT_EQ(image.IsImageFile(stream), c.same) << c.path;
+        std::fclose(stream);
+    }
+    // A stream no file stands behind is never the image.
+    char bytes[4] = {};
+    FILE* memory = fmemopen(bytes, sizeof bytes, "rb");
+    EXPECT_FALSE(image.IsImageFile(memory));
+    std::fclose(memory);
+    FILE* again = std::fopen(file.Path().c_str(), "rb");
+    ASSERT_TRUE(image.Open(nullptr));
+    EXPECT_FALSE(image.IsImageFile(again));
+    std::fclose(again);
+}
+
+TEST(OpenStream, ReadsAnImageFromAStreamTheCallerOpened) {
+    Bytes bytes = StandardDisk(2).Build();
+    D88File image;
+    EXPECT_FALSE(image.OpenStream(nullptr));
+    ASSERT_TRUE(image.OpenStream(fmemopen(bytes.data(), bytes.size(), "rb")));
+    ASSERT_EQ(image.GetDiskCount(), 1);
+    ASSERT_TRUE(image.SelectDisk(0));
+    unsigned char dest[1024];
+    EXPECT_EQ(image.ReadSector(1, 0, 1, 5, 3, dest, 1024), 1024);
+    EXPECT_EQ(Bytes(dest, dest + 1024), PatternData(0, 1, 5));
+}
+
+TEST(Index, SaysWhenMoreDisksFollowThe64th) {
+    const Bytes disk = DiskBuilder().Name("D").Build();
+    struct Case {
+        int disks;
+        bool more;
+    };
+    for (const Case& c : {Case{63, false}, Case{64, false}, Case{65, true}}) {
+        ImageFile file(Concat(std::vector<Bytes>(static_cast<size_t>(c.disks), disk)));
+        D88File image;
+        ASSERT_TRUE(image.Open(file.Path().c_str()));
+        EXPECT_EQ(image.GetDiskCount(), c.disks < 64 ? c.disks : 64) << c.disks;
+        EXPECT_EQ(image.MoreDisksFollow(), c.more) << c.disks;
+    }
+}
+
+TEST(Close, LeavesNoSelectionBehind) {
+    ImageFile file(StandardDisk(1).Name("OLD").MediaType(0x10).WriteProtect(0x10).Build());
+    ImageFile empty(Bytes{});
+    const std::string emptyPath = empty.Path();
+    for (const char* next : {static_cast<const char*>(nullptr), emptyPath.c_str()}) {
+        D88File image;
+        ASSERT_TRUE(image.Open(file.Path().c_str()));
+        ASSERT_TRUE(image.SelectDisk(0));
+        ASSERT_EQ(image.GetWriteProtect(), 0x10);
+        ASSERT_TRUE(image.Open(next));
+        const char* what = next == nullptr ? "closed" : "another file opened";
+        EXPECT_EQ(image.GetWriteProtect(), -1) << what;
+        EXPECT_EQ(image.GetMediaType(), -1) << what;
+        EXPECT_STREQ(image.GetDiskName(), "") << what;
+        EXPECT_EQ(image.GetDiskSize(), 0u) << what;
+        EXPECT_EQ(image.GetDiskOffset(), -1) << what;
+        EXPECT_EQ(image.GetTrackOffset(0), 0u) << what;
+        EXPECT_FALSE(image.MoreDisksFollow()) << what;
+    }
+}
+
+}  // namespace
