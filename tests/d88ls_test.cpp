@@ -146,11 +146,11 @@ TEST(D88ls, WorstCaseImageStaysBounded) {
 TEST(D88ls, CommandLine) {
     ImageFile file(StandardDisk(1).Build());
     const std::string usage =
-        "Usage: d88ls [--help] [--all] IMAGE [DISK]\n"
+        "Usage: d88ls [--help] [--all] [--json] IMAGE [DISK]\n"
         "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
         "name, media type, write protection, size and offset of each disk, and each\n"
         "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
-        "of a track unless --all is given.\n";
+        "of a track unless --all is given; --json writes the same as JSON.\n";
     TempDir dir;
     const std::string missing = dir.File("missing.d88");
     const std::string fifo = dir.File("fifo");  // no writer: must not block
@@ -178,6 +178,8 @@ TEST(D88ls, CommandLine) {
         {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n"},
         {{"--all"}, 2, "", usage},
         {{"--all", file.Path(), "0", "1"}, 2, "", usage},
+        {{"--json", "--json", file.Path()}, 2, "", usage},
+        {{"--all", "--all", file.Path()}, 2, "", usage},
         {{file.Path(), "1"}, 1, "", "d88ls: " + file.Path() + " has no disk 1 (it holds 1)\n"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,332 @@
+// d88ls: shows what a D88 image holds: its disks, and for each disk the
+// present tracks with their sector IDs, sizes and damage marks. The text form
+// is one record a line, so that listings can be diffed and grepped; --json
+// gives the same facts as one JSON document. Every mark is what the reader
+// says of the sector, so a listing shows what a search will find.
+#include "d88ls.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "../image/d88_file.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: d88ls [--help] [--all] [--json] IMAGE [DISK]\n"
+    "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
+    "name, media type, write protection, size and offset of each disk, and each\n"
+    "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
+    "of a track unless --all is given; --json writes the same as JSON.\n";
+
+// A track lists this many sector IDs, and then how many more it holds.
+constexpr int kDefaultSectorLimit = 256;
+
+constexpr uint8_t kDeletedData = 0x10;
+constexpr int kWriteProtected = 0x10;
+
+D88File g_image;
+SectorRecord g_records[kMaxSectorsPerTrack];
+
+const char* MediaName(int type) {
+    switch (type) {
+        case 0x00: return "2D";
+        case 0x10: return "2DD";
+        case 0x20: return "2HD";
+        case 0x30: return "1D";
+        case 0x40: return "1DD";
+        default: return "unknown";
+    }
+}
+
+// The mark of a header's status byte, or nullptr for 0; an unnamed status is
+// written into `other` as "status-0xNN".
+const char* StatusMark(uint8_t status, char (&other)[16]) {
+    switch (status) {
+        case 0x00: return nullptr;
+        case 0xA0: return "id-crc-error";
+        case 0xB0: return "data-crc-error";
+        case 0xE0: return "no-address-mark";
+        case 0xF0: return "no-data-mark";
+        default: snprintf(other, sizeof other, "status-0x%02X", status); return other;
+    }
+}
+
+// The mark of a sector that a search for its ID does not return, or nullptr.
+const char* ReachMark(SearchReach reach) {
+    switch (reach) {
+        case SearchReach::kFound: return nullptr;
+        case SearchReach::kShadowed: return "shadowed";
+        case SearchReach::kZeroCount: return "count-0";
+        case SearchReach::kPastZeroCount: return "past-count-0";
+    }
+    return nullptr;
+}
+
+// Writes `text` with every byte that is not plain printable ASCII (and the
+// quote and backslash) escaped, as \xNN, or as JSON's \u00NN, so no name or
+// path can upset a terminal or a JSON parser.
+void PrintEscaped(FILE* out, const char* text, bool json) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        const unsigned char byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || byte > 0x7E || byte == '"' || byte == '\\') {
+            fprintf(out, json ? "\\u%04X" : "\\x%02X", byte);
+        } else {
+            fputc(byte, out);
+        }
+    }
+}
+
+// What one track's listing holds; the records are in g_records.
+struct TrackFacts {
+    TrackPlace place;
+    uint32_t entry;
+    int listed;  // records in g_records
+    int count;   // sector headers the walk visits
+    bool offTrack;
+};
+
+TrackFacts ReadTrack(int track, int limit) {
+    TrackFacts facts = {g_image.GetTrackPlace(track), g_image.GetTrackOffset(track), 0, 0, false};
+    if (facts.place == TrackPlace::kAbsent || facts.place == TrackPlace::kPastDisk) {
+        return facts;
+    }
+    facts.listed = g_image.ListSectors(track, g_records, limit);
+    facts.count = facts.listed < limit ? facts.listed : g_image.CountSectors(track);
+    for (int i = 0; i < facts.listed; ++i) {
+        facts.offTrack = facts.offTrack || g_records[i].c != track / 2 || g_records[i].h != track % 2;
+    }
+    return facts;
+}
+
+// The text listing.
+
+void PrintDisk(int index) {
+    printf("disk %d name \"", index);
+    PrintEscaped(stdout, g_image.GetDiskName(), false);
+    const int media = g_image.GetMediaType();
+    printf("\" media 0x%02X %s write-protect ", media, MediaName(media));
+    const int protect = g_image.GetWriteProtect();
+    if (protect == 0) {
+        fputs("no", stdout);
+    } else if (protect == kWriteProtected) {
+        fputs("yes", stdout);
+    } else {
+        printf("0x%02X", protect);
+    }
+    printf(" size %" PRIu32 " offset %" PRId64 "\n", g_image.GetDiskSize(), g_image.GetDiskOffset());
+}
+
+// One sector: its ID, then "=SIZE" when the data size is not 128 << N, then
+// "+MARK" for each damage or special mark of its header, for data the file
+// cuts off, and for a sector that a search for its ID does not return.
+void PrintSector(const SectorRecord& s) {
+    printf(" (%d,%d,%d,%d)", s.c, s.h, s.r, s.n);
+    if (s.dataSize != SectorSizeForCode(s.n)) {
+        printf("=%d", s.dataSize);
+    }
+    if (s.deleted == kDeletedData) {
+        fputs("+deleted", stdout);
+    }
+    char other[16];
+    if (const char* status = StatusMark(s.status, other)) {
+        printf("+%s", status);
+    }
+    if (s.present < s.dataSize) {
+        fputs("+cut-off", stdout);
+    }
+    if (const char* reach = ReachMark(s.reach)) {
+        printf("+%s", reach);
+    }
+}
+
+void PrintTrack(int track, const TrackFacts& facts) {
+    printf("track %d C %d H %d", track, track / 2, track % 2);
+    if (facts.place == TrackPlace::kPastDisk) {
+        printf(" entry 0x%08" PRIX32 " past the end of the disk, not followed\n", facts.entry);
+        return;
+    }
+    // Older files have a shorter track table: such entries point into the
+    // header, and the reader walks from there like from any other entry.
+    if (facts.place == TrackPlace::kInsideHeader) {
+        printf(" entry 0x%08" PRIX32 " inside the disk header,", facts.entry);
+    }
+    printf(" sectors %d%s:", facts.count, facts.offTrack ? " off-track" : "");
+    for (int i = 0; i < facts.listed; ++i) {
+        PrintSector(g_records[i]);
+    }
+    if (facts.count > facts.listed) {
+        printf(" ... and %d more", facts.count - facts.listed);
+    }
+    putchar('\n');
+}
+
+// The JSON listing: the same facts, with names in full.
+
+const char* PlaceName(TrackPlace place) {
+    switch (place) {
+        case TrackPlace::kAbsent: return "absent";
+        case TrackPlace::kPastDisk: return "past-disk";
+        case TrackPlace::kInsideHeader: return "inside-header";
+        case TrackPlace::kInDisk: return "in-disk";
+    }
+    return "absent";
+}
+
+void PrintJsonDisk(int index) {
+    printf("{\"index\":%d,\"name\":\"", index);
+    PrintEscaped(stdout, g_image.GetDiskName(), true);
+    const int media = g_image.GetMediaType();
+    printf("\",\"mediaType\":%d,\"media\":\"%s\",\"writeProtect\":%d,\"size\":%" PRIu32 ",\"offset\":%" PRId64
+           ",\"tracks\":[",
+           media, MediaName(media), g_image.GetWriteProtect(), g_image.GetDiskSize(), g_image.GetDiskOffset());
+}
+
+void PrintJsonSector(const SectorRecord& s) {
+    printf("{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,\"marks\":[",
+           s.c, s.h, s.r, s.n, s.count, s.dataSize, s.present, s.status);
+    const char* separator = "";
+    char other[16];
+    const char* marks[] = {s.deleted == kDeletedData ? "deleted" : nullptr, StatusMark(s.status, other),
+                           s.present < s.dataSize ? "cut-off" : nullptr, ReachMark(s.reach)};
+    for (const char* mark : marks) {
+        if (mark != nullptr) {
+            printf("%s\"%s\"", separator, mark);
+            separator = ",";
+        }
+    }
+    const char* reach = ReachMark(s.reach);
+    printf("],\"reach\":\"%s\",\"found\":%s}", reach != nullptr ? reach : "found", reach == nullptr ? "true" : "false");
+}
+
+void PrintJsonTrack(int track, const TrackFacts& facts, bool first) {
+    printf("%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,"
+           "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[",
+           first ? "" : ",", track, track / 2, track % 2, facts.entry, PlaceName(facts.place),
+           facts.place == TrackPlace::kPastDisk ? "false" : "true", facts.count, facts.offTrack ? "true" : "false");
+    for (int i = 0; i < facts.listed; ++i) {
+        if (i > 0) {
+            putchar(',');
+        }
+        PrintJsonSector(g_records[i]);
+    }
+    printf("],\"more\":%d}", facts.count - facts.listed);
+}
+
+// Lists disk `disk`, which is selected, with its present tracks.
+void ListDisk(int disk, int limit, bool json) {
+    json ? PrintJsonDisk(disk) : PrintDisk(disk);
+    bool first = true;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const TrackFacts facts = ReadTrack(track, limit);
+        if (facts.place == TrackPlace::kAbsent) {
+            continue;
+        }
+        json ? PrintJsonTrack(track, facts, first) : PrintTrack(track, facts);
+        first = false;
+    }
+    if (json) {
+        fputs("]}", stdout);
+    }
+}
+
+// A disk index: decimal digits only, and small enough for an int.
+bool ParseIndex(const char* text, int* index) {
+    long value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || value > 100000) {
+            return false;
+        }
+        value = value * 10 + (*p - '0');
+    }
+    *index = static_cast<int>(value);
+    return *text != '\0';
+}
+
+int Usage() {
+    fputs(kUsage, stderr);
+    return 2;
+}
+
+}  // namespace
+
+int RunD88ls(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    int limit = kDefaultSectorLimit;
+    bool json = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (std::strcmp(argv[first], "--all") == 0 && limit == kDefaultSectorLimit) {
+            limit = kMaxSectorsPerTrack;
+        } else if (std::strcmp(argv[first], "--json") == 0 && !json) {
+            json = true;
+        } else {
+            return Usage();
+        }
+    }
+    const int operands = argc - first;
+    if (operands < 1 || operands > 2) {
+        return Usage();
+    }
+    int only = -1;
+    if (operands == 2 && !ParseIndex(argv[first + 1], &only)) {
+        return Usage();
+    }
+
+    const char* path = argv[first];
+    const OpenResult opened = g_image.OpenImage(path);
+    if (opened.status != OpenStatus::kOpened) {
+        fputs("d88ls: cannot open ", stderr);
+        PrintEscaped(stderr, path, false);
+        fprintf(stderr, ": %s\n",
+                opened.status == OpenStatus::kNotRegularFile ? "not a regular file" : std::strerror(opened.error));
+        return 1;
+    }
+    const int disks = g_image.GetDiskCount();
+    if (only >= disks) {
+        fputs("d88ls: ", stderr);
+        PrintEscaped(stderr, path, false);
+        fprintf(stderr, " has no disk %d (it holds %d)\n", only, disks);
+        return 1;
+    }
+
+    if (json) {
+        printf("{\"diskCount\":%d,\"moreDisks\":%s,\"disks\":[", disks, g_image.MoreDisksFollow() ? "true" : "false");
+    } else {
+        printf("disks %d\n", disks);
+        if (g_image.MoreDisksFollow()) {
+            printf("more disk headers follow disk %d; they are not read\n", disks - 1);
+        }
+    }
+    int status = 0;
+    bool firstDisk = true;
+    for (int disk = 0; disk < disks; ++disk) {
+        if (only >= 0 && disk != only) {
+            continue;
+        }
+        if (!g_image.SelectDisk(disk)) {
+            fprintf(stderr, "d88ls: cannot read the header of disk %d\n", disk);
+            status = 1;
+            continue;
+        }
+        if (json) {
+            fputs(firstDisk ? "\n" : ",\n", stdout);
+        }
+        ListDisk(disk, limit, json);
+        firstDisk = false;
+    }
+    if (json) {
+        fputs("]}\n", stdout);
+    }
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "d88ls: cannot write the listing: %s\n", std::strerror(errno));
+        return 1;
+    }
+    g_image.Open(nullptr);
+    return status;
+}

@@ -1,0 +1,99 @@
+// dorvak: cuts the driver, the IPL fragment and the MUS blocks out of the
+// first disk of a D88 image into the current directory.
+#include "dorvak.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <cerrno>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#endif
+
+#include "cut_plan.h"
+
+D88File g_image;
+
+namespace {
+
+constexpr char kUsage[] = "Usage: dorvak [d88file]\n";
+
+// "ファイルをオープンできません.\n" as Shift-JIS (code page 932) bytes, and as UTF-8.
+constexpr char kOpenFailureShiftJis[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
+    "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
+constexpr char kOpenFailureUtf8[] =
+    "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC"
+    "\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.\n";
+
+// The open-failure message in the console's encoding: a Windows console is
+// code page 932; elsewhere the locale's character set decides, and anything
+// but UTF-8 gets the Shift-JIS bytes.
+const char* OpenFailureMessage() {
+#ifdef _WIN32
+    return kOpenFailureShiftJis;
+#else
+    if (setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+        return kOpenFailureUtf8;
+    }
+    return kOpenFailureShiftJis;
+#endif
+}
+
+// A standard stream the program was started without gets a placeholder
+// descriptor that refuses writes, so that no file opened later takes its
+// number and receives console text, and a lost progress line is reported.
+void HoldStandardDescriptors() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct stat info;
+        if (fstat(fd, &info) != 0 && errno == EBADF) {
+            const int held = open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) {
+                close(held);
+            }
+        }
+    }
+#endif
+}
+
+// Writes out what is left of the progress lines; false, with the reason, when
+// any of them could not be written.
+bool FlushProgress(int error) {
+    if (fflush(stdout) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ferror(stdout)) {
+        error = EIO;
+    }
+    if (error != 0) {
+        fprintf(stderr, "dorvak: cannot write standard output: %s\n", std::strerror(error));
+    }
+    return error == 0;
+}
+
+}  // namespace
+
+int RunDorvak(int argc, char** argv) {
+    HoldStandardDescriptors();
+    if (argc != 2) {
+        fputs(kUsage, stderr);
+        return 1;
+    }
+    if (!g_image.Open(argv[1])) {
+        fputs(OpenFailureMessage(), stderr);
+        return 1;
+    }
+    g_image.SelectDisk(0);
+    g_image.SetSectorRange(1, 5);
+    const PlanResult plan = RunCutPlan();
+    const bool shown = FlushProgress(plan.progressError);
+    g_image.Open(nullptr);
+    return plan.whole && shown ? 0 : 1;
+}

@@ -1,0 +1,145 @@
+// d88ls --json: the output always parses, and says what the text listing
+// says. Each JSON document is written back as text and compared with the
+// text listing of the same image, line by line.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "program.h"
+
+namespace {
+
+using nlohmann::json;
+
+RunResult D88ls(const std::vector<std::string>& args) {
+    TempDir work;
+    return RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, args, work.Path());
+}
+
+// A JSON string whose characters stand for bytes (U+0000 to U+00FF), as the
+// text listing shows them: printable ASCII as it is, the rest as \xNN.
+std::string AsListed(const json& value) {
+    std::string out;
+    const std::string utf8 = value.get<std::string>();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0xC0) {  // a two-byte UTF-8 sequence for U+0080..U+00FF
+            byte = ((byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        }
+        char escaped[8];
+        snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        out += byte < 0x20 || byte > 0x7E || byte == '"' || byte == '\\' ? std::string(escaped) : std::string(1, static_cast<char>(byte));
+    }
+    return out;
+}
+
+std::string Hex(int value, int digits) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// The text listing that the JSON document describes.
+std::string AsText(const json& doc) {
+    std::string out = "disks " + std::to_string(doc["diskCount"].get<int>()) + "\n";
+    if (doc["moreDisks"].get<bool>()) {
+        out += "more disk headers follow disk " + std::to_string(doc["diskCount"].get<int>() - 1) + "; they are not read\n";
+    }
+    for (const json& disk : doc["disks"]) {
+        const int protect = disk["writeProtect"];
+        out += "disk " + std::to_string(disk["index"].get<int>()) + " name \"" + AsListed(disk["name"]) + "\" media " +
+               Hex(disk["mediaType"], 2) + " " + disk["media"].get<std::string>() + " write-protect " +
+               (protect == 0 ? "no" : protect == 0x10 ? "yes" : Hex(protect, 2)) + " size " +
+               std::to_string(disk["size"].get<uint32_t>()) + " offset " + std::to_string(disk["offset"].get<int64_t>()) + "\n";
+        for (const json& track : disk["tracks"]) {
+            out += "track " + std::to_string(track["track"].get<int>()) + " C " + std::to_string(track["c"].get<int>()) +
+                   " H " + std::to_string(track["h"].get<int>());
+            const std::string place = track["place"];
+            if (place == "past-disk") {
+                out += " entry " + Hex(track["entry"], 8) + " past the end of the disk, not followed\n";
+                continue;
+            }
+            if (place == "inside-header") {
+                out += " entry " + Hex(track["entry"], 8) + " inside the disk header,";
+            }
+            out += " sectors " + std::to_string(track["sectorCount"].get<int>()) +
+                   (track["offTrack"].get<bool>() ? " off-track:" : ":");
+            for (const json& s : track["sectors"]) {
+                const int n = s["n"];
+                out += " (" + std::to_string(s["c"].get<int>()) + "," + std::to_string(s["h"].get<int>()) + "," +
+                       std::to_string(s["r"].get<int>()) + "," + std::to_string(n) + ")";
+                if (s["dataSize"].get<int>() != (n < 24 ? 128 << n : INT32_MAX)) {
+                    out += "=" + std::to_string(s["dataSize"].get<int>());
+                }
+                for (const json& mark : s["marks"]) {
+                    out += "+" + mark.get<std::string>();
+                }
+                // "found" says the same as the absence of a reach mark.
+                EXPECT_EQ(s["found"].get<bool>(), s["reach"] == "found");
+            }
+            if (track["more"].get<int>() > 0) {
+                out += " ... and " + std::to_string(track["more"].get<int>()) + " more";
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+TEST(D88lsJson, SaysWhatTheTextListingSays) {
+    DiskBuilder marked = StandardDisk(2).Name(std::string("N\x83\x74\"\\\n\x7F", 7)).MediaType(0x99).WriteProtect(0x01);
+    Sector deleted = PatternSector(0, 0, 1, 1, 256);
+    deleted.deleted = 0x10;
+    deleted.status = 0xB0;
+    marked.AddSector(0, deleted).TrackOffset(5, 0x150).TrackOffset(6, 0x7FFFFFFF);
+    std::vector<std::pair<std::string, Bytes>> images = SeedImages();
+    images.push_back({"marked", marked.Build()});
+    images.push_back({"count-0", CountZeroDisk().Build()});
+    images.push_back({"inside-header", InsideHeaderDisk().Build()});
+    images.push_back({"long track", EndlessTrack(0, 300).Build()});
+    images.push_back({"65 disks", Concat(std::vector<Bytes>(65, DiskBuilder().Name("D").Build()))});
+    images.push_back({"empty file", {}});
+    for (const auto& [name, bytes] : images) {
+        ImageFile file(bytes);
+        for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--all"}}) {
+            std::vector<std::string> args = options;
+            args.push_back(file.Path());
+            RunResult text = D88ls(args);
+            args.insert(args.begin(), "--json");
+            RunResult doc = D88ls(args);
+            const std::string what = name + (options.empty() ? "" : " --all");
+            EXPECT_EQ(doc.status, text.status) << what;
+            EXPECT_EQ(doc.err, text.err) << what;
+            ASSERT_TRUE(json::accept(doc.out)) << what << ": " << doc.out.substr(0, 300);
+            EXPECT_EQ(AsText(json::parse(doc.out)), text.out) << what;
+        }
+    }
+}
+
+TEST(D88lsJson, NamesKeepEveryByte) {
+    std::string raw;
+    for (int byte = 1; byte < 17; ++byte) {
+        raw += static_cast<char>(byte * 15);  // control bytes, ASCII, and bytes past 0x7F
+    }
+    ImageFile file(DiskBuilder().Name(raw).Build());
+    RunResult run = D88ls({"--json", file.Path(), "0"});
+    ASSERT_EQ(run.status, 0);
+    const json doc = json::parse(run.out);
+    std::u32string expected;
+    for (char c : raw.substr(0, 16)) {
+        expected += static_cast<char32_t>(static_cast<unsigned char>(c));
+    }
+    std::u32string got;
+    const std::string utf8 = doc["disks"][0]["name"];
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned byte = static_cast<unsigned char>(utf8[i]);
+        got += byte < 0x80 ? byte : ((byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    }
+    EXPECT_TRUE(got == expected);
+    // Nothing but printable ASCII reaches the output itself.
+    for (char c : run.out) {
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << static_cast<int>(c);
+    }
+}
+
+}  // namespace
