@@ -34,9 +34,18 @@ int64_t TellStream(FILE* file) {
 #endif
 }
 
-bool ReadWhole(FILE* file, unsigned char* dest, int length) {
-    return fread(dest, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+// Reads up to `length` bytes; returns how many arrived. The stream belongs to
+// one reader and no other thread, so where the C library offers a read that
+// skips the stream's lock, it is used: a walk makes many small reads.
+int ReadBytes(FILE* file, void* dest, int length) {
+#ifdef __GLIBC__
+    return static_cast<int>(fread_unlocked(dest, 1, static_cast<size_t>(length), file));
+#else
+    return static_cast<int>(fread(dest, 1, static_cast<size_t>(length), file));
+#endif
 }
+
+bool ReadWhole(FILE* file, unsigned char* dest, int length) { return ReadBytes(file, dest, length) == length; }
 
 // Opens `path` for binary reading if it is a regular file, and gives its size.
 // Anything else (a directory, FIFO, device or socket) is refused without a
@@ -291,7 +300,7 @@ SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* de
             const int length = size < maxLength ? size : maxLength;
             // Counts only what arrived: data cut off by the end of the file is short.
             if (length > 0) {
-                result.copied = static_cast<int>(fread(dest, 1, static_cast<size_t>(length), file));
+                result.copied = ReadBytes(file, dest, length);
             }
             return result;
         }

@@ -88,13 +88,13 @@ struct TrackFacts {
     bool offTrack;
 };
 
-TrackFacts ReadTrack(int track, int limit) {
-    TrackFacts facts = {g_image.GetTrackPlace(track), g_image.GetTrackOffset(track), 0, 0, false};
+TrackFacts ReadTrack(D88File& image, int track, int limit) {
+    TrackFacts facts = {image.GetTrackPlace(track), image.GetTrackOffset(track), 0, 0, false};
     if (facts.place == TrackPlace::kAbsent || facts.place == TrackPlace::kPastDisk) {
         return facts;
     }
-    facts.listed = g_image.ListSectors(track, g_records, limit);
-    facts.count = facts.listed < limit ? facts.listed : g_image.CountSectors(track);
+    facts.listed = image.ListSectors(track, g_records, limit);
+    facts.count = facts.listed < limit ? facts.listed : image.CountSectors(track);
     for (int i = 0; i < facts.listed; ++i) {
         facts.offTrack = facts.offTrack || g_records[i].c != track / 2 || g_records[i].h != track % 2;
     }
@@ -103,64 +103,64 @@ TrackFacts ReadTrack(int track, int limit) {
 
 // The text listing.
 
-void PrintDisk(int index) {
-    printf("disk %d name \"", index);
-    PrintEscaped(stdout, g_image.GetDiskName(), false);
-    const int media = g_image.GetMediaType();
-    printf("\" media 0x%02X %s write-protect ", media, MediaName(media));
-    const int protect = g_image.GetWriteProtect();
+void PrintDisk(FILE* out, const D88File& image, int index) {
+    fprintf(out, "disk %d name \"", index);
+    PrintEscaped(out, image.GetDiskName(), false);
+    const int media = image.GetMediaType();
+    fprintf(out, "\" media 0x%02X %s write-protect ", media, MediaName(media));
+    const int protect = image.GetWriteProtect();
     if (protect == 0) {
-        fputs("no", stdout);
+        fputs("no", out);
     } else if (protect == kWriteProtected) {
-        fputs("yes", stdout);
+        fputs("yes", out);
     } else {
-        printf("0x%02X", protect);
+        fprintf(out, "0x%02X", protect);
     }
-    printf(" size %" PRIu32 " offset %" PRId64 "\n", g_image.GetDiskSize(), g_image.GetDiskOffset());
+    fprintf(out, " size %" PRIu32 " offset %" PRId64 "\n", image.GetDiskSize(), image.GetDiskOffset());
 }
 
 // One sector: its ID, then "=SIZE" when the data size is not 128 << N, then
 // "+MARK" for each damage or special mark of its header, for data the file
 // cuts off, and for a sector that a search for its ID does not return.
-void PrintSector(const SectorRecord& s) {
-    printf(" (%d,%d,%d,%d)", s.c, s.h, s.r, s.n);
+void PrintSector(FILE* out, const SectorRecord& s) {
+    fprintf(out, " (%d,%d,%d,%d)", s.c, s.h, s.r, s.n);
     if (s.dataSize != SectorSizeForCode(s.n)) {
-        printf("=%d", s.dataSize);
+        fprintf(out, "=%d", s.dataSize);
     }
     if (s.deleted == kDeletedData) {
-        fputs("+deleted", stdout);
+        fputs("+deleted", out);
     }
     char other[16];
     if (const char* status = StatusMark(s.status, other)) {
-        printf("+%s", status);
+        fprintf(out, "+%s", status);
     }
     if (s.present < s.dataSize) {
-        fputs("+cut-off", stdout);
+        fputs("+cut-off", out);
     }
     if (const char* reach = ReachMark(s.reach)) {
-        printf("+%s", reach);
+        fprintf(out, "+%s", reach);
     }
 }
 
-void PrintTrack(int track, const TrackFacts& facts) {
-    printf("track %d C %d H %d", track, track / 2, track % 2);
+void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
+    fprintf(out, "track %d C %d H %d", track, track / 2, track % 2);
     if (facts.place == TrackPlace::kPastDisk) {
-        printf(" entry 0x%08" PRIX32 " past the end of the disk, not followed\n", facts.entry);
+        fprintf(out, " entry 0x%08" PRIX32 " past the end of the disk, not followed\n", facts.entry);
         return;
     }
     // Older files have a shorter track table: such entries point into the
     // header, and the reader walks from there like from any other entry.
     if (facts.place == TrackPlace::kInsideHeader) {
-        printf(" entry 0x%08" PRIX32 " inside the disk header,", facts.entry);
+        fprintf(out, " entry 0x%08" PRIX32 " inside the disk header,", facts.entry);
     }
-    printf(" sectors %d%s:", facts.count, facts.offTrack ? " off-track" : "");
+    fprintf(out, " sectors %d%s:", facts.count, facts.offTrack ? " off-track" : "");
     for (int i = 0; i < facts.listed; ++i) {
-        PrintSector(g_records[i]);
+        PrintSector(out, g_records[i]);
     }
     if (facts.count > facts.listed) {
-        printf(" ... and %d more", facts.count - facts.listed);
+        fprintf(out, " ... and %d more", facts.count - facts.listed);
     }
-    putchar('\n');
+    fputc('\n', out);
 }
 
 // The JSON listing: the same facts, with names in full.
@@ -175,17 +175,17 @@ const char* PlaceName(TrackPlace place) {
     return "absent";
 }
 
-void PrintJsonDisk(int index) {
-    printf("{\"index\":%d,\"name\":\"", index);
-    PrintEscaped(stdout, g_image.GetDiskName(), true);
-    const int media = g_image.GetMediaType();
-    printf("\",\"mediaType\":%d,\"media\":\"%s\",\"writeProtect\":%d,\"size\":%" PRIu32 ",\"offset\":%" PRId64
+void PrintJsonDisk(FILE* out, const D88File& image, int index) {
+    fprintf(out, "{\"index\":%d,\"name\":\"", index);
+    PrintEscaped(out, image.GetDiskName(), true);
+    const int media = image.GetMediaType();
+    fprintf(out, "\",\"mediaType\":%d,\"media\":\"%s\",\"writeProtect\":%d,\"size\":%" PRIu32 ",\"offset\":%" PRId64
            ",\"tracks\":[",
-           media, MediaName(media), g_image.GetWriteProtect(), g_image.GetDiskSize(), g_image.GetDiskOffset());
+           media, MediaName(media), image.GetWriteProtect(), image.GetDiskSize(), image.GetDiskOffset());
 }
 
-void PrintJsonSector(const SectorRecord& s) {
-    printf("{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,\"marks\":[",
+void PrintJsonSector(FILE* out, const SectorRecord& s) {
+    fprintf(out, "{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,\"marks\":[",
            s.c, s.h, s.r, s.n, s.count, s.dataSize, s.present, s.status);
     const char* separator = "";
     char other[16];
@@ -193,44 +193,82 @@ void PrintJsonSector(const SectorRecord& s) {
                            s.present < s.dataSize ? "cut-off" : nullptr, ReachMark(s.reach)};
     for (const char* mark : marks) {
         if (mark != nullptr) {
-            printf("%s\"%s\"", separator, mark);
+            fprintf(out, "%s\"%s\"", separator, mark);
             separator = ",";
         }
     }
     const char* reach = ReachMark(s.reach);
-    printf("],\"reach\":\"%s\",\"found\":%s}", reach != nullptr ? reach : "found", reach == nullptr ? "true" : "false");
+    fprintf(out, "],\"reach\":\"%s\",\"found\":%s}", reach != nullptr ? reach : "found", reach == nullptr ? "true" : "false");
 }
 
-void PrintJsonTrack(int track, const TrackFacts& facts, bool first) {
-    printf("%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,"
+void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
+    fprintf(out, "%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,"
            "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[",
            first ? "" : ",", track, track / 2, track % 2, facts.entry, PlaceName(facts.place),
            facts.place == TrackPlace::kPastDisk ? "false" : "true", facts.count, facts.offTrack ? "true" : "false");
     for (int i = 0; i < facts.listed; ++i) {
         if (i > 0) {
-            putchar(',');
+            fputc(',', out);
         }
-        PrintJsonSector(g_records[i]);
+        PrintJsonSector(out, g_records[i]);
     }
-    printf("],\"more\":%d}", facts.count - facts.listed);
+    fprintf(out, "],\"more\":%d}", facts.count - facts.listed);
 }
 
 // Lists disk `disk`, which is selected, with its present tracks.
-void ListDisk(int disk, int limit, bool json) {
-    json ? PrintJsonDisk(disk) : PrintDisk(disk);
+void ListDisk(FILE* out, D88File& image, int disk, int limit, bool json) {
+    json ? PrintJsonDisk(out, image, disk) : PrintDisk(out, image, disk);
     bool first = true;
     for (int track = 0; track < kTrackCount; ++track) {
-        const TrackFacts facts = ReadTrack(track, limit);
+        const TrackFacts facts = ReadTrack(image, track, limit);
         if (facts.place == TrackPlace::kAbsent) {
             continue;
         }
-        json ? PrintJsonTrack(track, facts, first) : PrintTrack(track, facts);
+        json ? PrintJsonTrack(out, track, facts, first) : PrintTrack(out, track, facts);
         first = false;
     }
     if (json) {
-        fputs("]}", stdout);
+        fputs("]}", out);
     }
 }
+
+}  // namespace
+
+bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
+    const int disks = image.GetDiskCount();
+    const int limit = options.all ? kMaxSectorsPerTrack : kDefaultSectorLimit;
+    if (options.json) {
+        fprintf(out, "{\"diskCount\":%d,\"moreDisks\":%s,\"disks\":[", disks, image.MoreDisksFollow() ? "true" : "false");
+    } else {
+        fprintf(out, "disks %d\n", disks);
+        if (image.MoreDisksFollow()) {
+            fprintf(out, "more disk headers follow disk %d; they are not read\n", disks - 1);
+        }
+    }
+    bool whole = true;
+    bool firstDisk = true;
+    for (int disk = 0; disk < disks; ++disk) {
+        if (options.only >= 0 && disk != options.only) {
+            continue;
+        }
+        if (!image.SelectDisk(disk)) {
+            fprintf(stderr, "d88ls: cannot read the header of disk %d\n", disk);
+            whole = false;
+            continue;
+        }
+        if (options.json) {
+            fputs(firstDisk ? "\n" : ",\n", out);
+        }
+        ListDisk(out, image, disk, limit, options.json);
+        firstDisk = false;
+    }
+    if (options.json) {
+        fputs("]}\n", out);
+    }
+    return whole;
+}
+
+namespace {
 
 // A disk index: decimal digits only, and small enough for an int.
 bool ParseIndex(const char* text, int* index) {
@@ -295,34 +333,7 @@ int RunD88ls(int argc, char** argv) {
         return 1;
     }
 
-    if (json) {
-        printf("{\"diskCount\":%d,\"moreDisks\":%s,\"disks\":[", disks, g_image.MoreDisksFollow() ? "true" : "false");
-    } else {
-        printf("disks %d\n", disks);
-        if (g_image.MoreDisksFollow()) {
-            printf("more disk headers follow disk %d; they are not read\n", disks - 1);
-        }
-    }
-    int status = 0;
-    bool firstDisk = true;
-    for (int disk = 0; disk < disks; ++disk) {
-        if (only >= 0 && disk != only) {
-            continue;
-        }
-        if (!g_image.SelectDisk(disk)) {
-            fprintf(stderr, "d88ls: cannot read the header of disk %d\n", disk);
-            status = 1;
-            continue;
-        }
-        if (json) {
-            fputs(firstDisk ? "\n" : ",\n", stdout);
-        }
-        ListDisk(disk, limit, json);
-        firstDisk = false;
-    }
-    if (json) {
-        fputs("]}\n", stdout);
-    }
+    const int status = WriteListing(stdout, g_image, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
     if (fflush(stdout) != 0 || ferror(stdout)) {
         fprintf(stderr, "d88ls: cannot write the listing: %s\n", std::strerror(errno));
         return 1;

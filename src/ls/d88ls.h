@@ -2,5 +2,21 @@
 // JSON document with the same facts.
 #pragma once
 
+#include <cstdio>
+
+#include "../image/d88_file.h"
+
+// What a listing shows: every disk or only disk `only` (-1 for all), the
+// first 256 sector IDs of a track or all of them, as text or as JSON.
+struct ListingOptions {
+    int only;
+    bool all;
+    bool json;
+};
+
+// Writes the listing of `image`, which is open, to `out`. False when a disk
+// header could not be read (that is told on standard error and skipped).
+bool WriteListing(FILE* out, D88File& image, const ListingOptions& options);
+
 // Runs d88ls with the command line `argv`; returns its exit status.
 int RunD88ls(int argc, char** argv);

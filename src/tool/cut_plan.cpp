@@ -19,42 +19,26 @@ FILE* g_outputFile = nullptr;
 namespace {
 
 // Why a search found nothing, in words that follow "not found: ".
-void PrintWhyNotFound(const SectorSearch& search) {
+void PrintWhyNotFound(FILE* out, const SectorSearch& search) {
     switch (search.end) {
         case SearchEnd::kFound: break;
-        case SearchEnd::kNoTrack: fputs("the disk has no such track", stderr); break;
-        case SearchEnd::kTrackPastDisk: fputs("the track's entry lies past the end of the disk", stderr); break;
-        case SearchEnd::kTrackUnreachable: fputs("the track lies beyond what the file can reach", stderr); break;
-        case SearchEnd::kCountEnded: fprintf(stderr, "not among the track's %d sector%s", search.headers, search.headers == 1 ? "" : "s");
+        case SearchEnd::kNoTrack: fputs("the disk has no such track", out); break;
+        case SearchEnd::kTrackPastDisk: fputs("the track's entry lies past the end of the disk", out); break;
+        case SearchEnd::kTrackUnreachable: fputs("the track lies beyond what the file can reach", out); break;
+        case SearchEnd::kCountEnded:
+            fprintf(out, "not among the track's %d sector%s", search.headers, search.headers == 1 ? "" : "s");
             break;
         case SearchEnd::kZeroCount:
-            fprintf(stderr, "sector header %d of the track has a sector count of 0, which ends the search",
+            fprintf(out, "sector header %d of the track has a sector count of 0, which ends the search",
                     search.headers);
             break;
         case SearchEnd::kFileEnded:
-            fprintf(stderr, "the image ends after %d sector headers of the track", search.headers);
+            fprintf(out, "the image ends after %d sector headers of the track", search.headers);
             break;
         case SearchEnd::kWalkBound:
-            fprintf(stderr, "the search gave up after %d sector headers", search.headers);
+            fprintf(out, "the search gave up after %d sector headers", search.headers);
             break;
     }
-}
-
-// Says which step of the run fell short, and why: a sector that is not there,
-// or one with less data than the step.
-void ReportShortRead(const char* name, const RunRead& run, int wanted) {
-    const SectorAddress& at = run.failedAt;
-    fprintf(stderr, "dorvak: %s: sector (%d,%d,%d,%d) of track %d ", name, at.c, at.h, at.r, at.n, at.track);
-    if (run.failure.end == SearchEnd::kFound) {
-        fprintf(stderr, "came up short: %d of %d bytes", run.failure.copied, wanted);
-        if (run.failure.present < run.failure.dataSize) {
-            fputs(", cut off by the end of the image", stderr);
-        }
-    } else {
-        fputs("not found: ", stderr);
-        PrintWhyNotFound(run.failure);
-    }
-    fputc('\n', stderr);
 }
 
 // Creates `name` for binary writing if no file of that name exists yet.
@@ -165,20 +149,59 @@ bool WriteOutput(const char* name, const unsigned char* data, int length) {
 
 }  // namespace
 
-CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
-    const int total = skip + length;
-    const RunRead run = g_image.ReadRun(track, c, h, r, n, g_stagingBuffer, total);
-    CutResult result = {run.done == total, false, 0};
-    if (printf("cutting ... %s\n", name) < 0) {
-        result.progressError = errno;
+PlannedCut PlanCut(int index) {
+    if (index == 0) {
+        return {"DRIVER", {3, 1, 1, 1, kCutSizeCode}, 0, 4 * 1024};
     }
-    if (!result.whole) {
+    if (index == 1) {
+        // The IPL piece is the last quarter of sector (2, 1, 1) of track 5.
+        return {"IPL", {5, 2, 1, 1, kCutSizeCode}, 768, 256};
+    }
+    const MusicCut& music = kMusicCuts[index - 2];
+    PlannedCut cut = {"", {music.track, music.track / 2, music.track % 2, music.firstR, kCutSizeCode}, 0,
+                      music.kib * 1024};
+    snprintf(cut.name, sizeof cut.name, "MUS%02d", index - 2);
+    return cut;
+}
+
+RunRead ReadPiece(SectorAddress start, int total) {
+    const RunRead run = g_image.ReadRun(start.track, start.c, start.h, start.r, start.n, g_stagingBuffer, total);
+    if (run.done < total) {
         // Nothing of an earlier cut may show through: what the run did not
         // fill is zero, after what the failing step itself delivered.
         const int filled = run.done + run.failure.copied;
         memset(g_stagingBuffer + filled, 0, static_cast<size_t>(total - filled));
-        const int step = SectorSizeForCode(n);
-        ReportShortRead(name, run, total - run.done < step ? total - run.done : step);
+    }
+    return run;
+}
+
+void PrintDamage(FILE* out, const char* name, const RunRead& run, int total) {
+    const SectorAddress& at = run.failedAt;
+    const int step = SectorSizeForCode(at.n);
+    const int wanted = total - run.done < step ? total - run.done : step;
+    fprintf(out, "dorvak: %s: sector (%d,%d,%d,%d) of track %d ", name, at.c, at.h, at.r, at.n, at.track);
+    if (run.failure.end == SearchEnd::kFound) {
+        fprintf(out, "came up short: %d of %d bytes", run.failure.copied, wanted);
+        if (run.failure.present < run.failure.dataSize) {
+            fputs(", cut off by the end of the image", out);
+        }
+    } else {
+        fputs("not found: ", out);
+        PrintWhyNotFound(out, run.failure);
+    }
+    fputc('\n', out);
+}
+
+CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
+    const int total = skip + length;
+    const RunRead run = ReadPiece(SectorAddress{track, c, h, r, n}, total);
+    CutResult result = {run.done == total, false, 0};
+    // "cutting ... NAME\n", written piece by piece: the cheapest way through stdio.
+    if (fputs("cutting ... ", stdout) == EOF || fputs(name, stdout) == EOF || fputs("\n", stdout) == EOF) {
+        result.progressError = errno;
+    }
+    if (!result.whole) {
+        PrintDamage(stderr, name, run, total);
     }
     result.written = WriteOutput(name, g_stagingBuffer + skip, length);
     return result;
@@ -186,21 +209,14 @@ CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int s
 
 PlanResult RunCutPlan() {
     PlanResult plan = {true, 0};
-    auto cut = [&plan](const char* name, int track, int r, int skip, int length) {
-        const CutResult result = CutFile(name, track, track / 2, track % 2, r, kCutSizeCode, skip, length);
+    for (int i = 0; i < kPlannedCutCount; ++i) {
+        const PlannedCut cut = PlanCut(i);
+        const SectorAddress& at = cut.start;
+        const CutResult result = CutFile(cut.name, at.track, at.c, at.h, at.r, at.n, cut.skip, cut.length);
         plan.whole = plan.whole && result.whole && result.written;
         if (plan.progressError == 0) {
             plan.progressError = result.progressError;
         }
-    };
-    cut("DRIVER", 3, 1, 0, 4 * 1024);
-    // The IPL piece is the last quarter of sector (2, 1, 1) of track 5.
-    cut("IPL", 5, 1, 768, 256);
-    int index = 0;
-    for (const MusicCut& music : kMusicCuts) {
-        char name[8];
-        snprintf(name, sizeof name, "MUS%02d", index++);
-        cut(name, music.track, music.firstR, 0, music.kib * 1024);
     }
     return plan;
 }

@@ -30,6 +30,28 @@ extern unsigned char g_stagingBuffer[kStagingBufferSize];
 // The output file of the cut in progress; open only inside CutFile.
 extern FILE* g_outputFile;
 
+// One cut of the plan: its file name, the first sector of its run, and the
+// slice of the run that is written (the `length` bytes after `skip`).
+struct PlannedCut {
+    char name[16];
+    SectorAddress start;
+    int skip;
+    int length;
+};
+
+// The plan has this many cuts: DRIVER, IPL, then MUS00 to MUS12.
+constexpr int kPlannedCutCount = 2 + static_cast<int>(sizeof kMusicCuts / sizeof kMusicCuts[0]);
+
+// Cut number `index` of the plan, 0 to kPlannedCutCount - 1, in plan order.
+PlannedCut PlanCut(int index);
+
+// Reads `total` bytes of the run from `start` into g_stagingBuffer; what the
+// run did not fill is zero, after the bytes its failing step delivered.
+RunRead ReadPiece(SectorAddress start, int total);
+
+// The damage line of cut `name` whose run `run` fell short, to `out`.
+void PrintDamage(FILE* out, const char* name, const RunRead& run, int total);
+
 // What one cut did.
 struct CutResult {
     bool whole;         // every byte of the run was read

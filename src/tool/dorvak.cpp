@@ -66,11 +66,10 @@ void HoldStandardDescriptors() {
 // Writes out what is left of the progress lines; false, with the reason, when
 // any of them could not be written.
 bool FlushProgress(int error) {
+    // Every line's own result was checked as it was written; the flush
+    // writes what is still buffered.
     if (fflush(stdout) != 0 && error == 0) {
         error = errno;
-    }
-    if (error == 0 && ferror(stdout)) {
-        error = EIO;
     }
     if (error != 0) {
         fprintf(stderr, "dorvak: cannot write standard output: %s\n", std::strerror(error));
