@@ -1,44 +1,54 @@
-// Fuzzes the whole cut plan: the input is the image, cut in a scratch
-// working directory; every output file must have its planned length.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+// The whole cut plan on the input image, through the plan's reading step:
+// each of the fifteen pieces is read into the staging buffer as dorvak
+// reads it, checked (whole steps, zero where the run fell short) and its
+// damage line written to a memory stream and checked; no file is written.
+//
+// Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
+// header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
+// data past 4 KiB that a walk seeks over, and for 64 disks (a disk size of 0
+// repeats one header). Track entries can share sectors, so more bytes only
+// repeat what these reach; the walk bound is the long-track target's ground.
+#include <cstring>
 
 #include "cut_plan.h"
-#include "fuzz_image_file.h"
+#include "fuzz_support.h"
 
 D88File g_image;
 
 namespace {
 
-void CheckLength(const char* name, int length) {
-    struct stat info;
-    FUZZ_CHECK(stat(name, &info) == 0);
-    FUZZ_CHECK(info.st_size == length);
+char g_line[512];
+
+FUZZ_UNCOVERED void CheckDamageLine(const char* name, const RunRead& run, int total) {
+    FILE* line = fmemopen(g_line, sizeof g_line, "w");
+    FUZZ_CHECK(line != nullptr);
+    PrintDamage(line, name, run, total);
+    const long length = ftell(line);
+    FUZZ_CHECK(std::fclose(line) == 0);
+    FUZZ_CHECK(length > 0 && length < static_cast<long>(sizeof g_line) && g_line[length - 1] == '\n');
+    FUZZ_CHECK(std::strncmp(g_line, "dorvak: ", 8) == 0);
+    FUZZ_CHECK(PrintableLines(g_line, static_cast<size_t>(length)));
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FUZZ_CHECK(chdir(ScratchFolder().c_str()) == 0);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* path = WriteImage(data, size);
-    FUZZ_CHECK(g_image.Open(path));
+    FUZZ_CHECK(g_image.OpenStream(MemoryStream(data, size)));
     g_image.SelectDisk(0);
     g_image.SetSectorRange(1, 5);
-    RunCutPlan();
-
-    CheckLength("DRIVER", 4096);
-    CheckLength("IPL", 256);
-    int index = 0;
-    for (const MusicCut& cut : kMusicCuts) {
-        char name[8];
-        std::snprintf(name, sizeof name, "MUS%02d", index++);
-        CheckLength(name, cut.kib * 1024);
+    for (int i = 0; i < kPlannedCutCount; ++i) {
+        const PlannedCut cut = PlanCut(i);
+        const int total = cut.skip + cut.length;
+        // What an earlier piece left must not show through.
+        std::memset(g_stagingBuffer, 0xA5, static_cast<size_t>(total));
+        const RunRead run = ReadPiece(cut.start, total);
+        FUZZ_CHECK(run.done >= 0 && run.done <= total && run.done % 1024 == 0);
+        if (run.done < total) {
+            FUZZ_CHECK(run.failure.copied >= 0 && run.failure.copied < 1024);
+            const int filled = run.done + run.failure.copied;
+            FUZZ_CHECK(AllZero(g_stagingBuffer + filled, total - filled));
+            CheckDamageLine(cut.name, run, total);
+        }
     }
     return 0;
 }

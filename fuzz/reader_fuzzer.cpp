@@ -1,114 +1,125 @@
-// Fuzzes the reader: every disk of the input image is selected, every track
-// listed (as IDs and as records) and every listed sector read, and a few operations with arguments
-// taken from the input are run, all into buffers of exactly the size passed.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// The cheap reader target, for the parsing paths: the input's first bytes
+// choose a disk, a track, a sector ID, lengths and room, and the rest is the
+// image. It indexes and selects, lists that one track, searches it and
+// reads a run from it, and checks every result against its contract and the
+// listing's marks against what a search for each listed ID returns.
+//
+// Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
+// header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
+// data past 4 KiB that a walk seeks over, and for 64 disks (a disk size of 0
+// repeats one header). Track entries can share sectors, so more bytes only
+// repeat what these reach; the walk bound is the long-track target's ground.
 #include <cstring>
-#include <memory>
 
 #include "d88_file.h"
-#include "fuzz_image_file.h"
+#include "fuzz_support.h"
 
 namespace {
 
-constexpr uint8_t kSentinel = 0xA5;
-
-// A heap buffer of exactly `size` bytes, so AddressSanitizer sees any write past it.
-struct Dest {
-    explicit Dest(int size) : size(size > 0 ? size : 0), bytes(new uint8_t[static_cast<size_t>(this->size) + 1]) {
-        std::memset(bytes.get(), kSentinel, static_cast<size_t>(this->size));
-    }
-    uint8_t* data() { return size > 0 ? bytes.get() : nullptr; }
-    bool UntouchedFrom(int from) const {
-        for (int i = from; i < size; ++i) {
-            if (bytes[static_cast<size_t>(i)] != kSentinel) {
-                return false;
-            }
-        }
-        return true;
-    }
-    int size;
-    std::unique_ptr<uint8_t[]> bytes;
+// The input's first bytes, before the image.
+struct Arguments {
+    int disk;
+    int track;
+    int c, h, r, n;
+    int length;
+    int firstR, lastR;
+    int idsRoom;
+    int recordRoom;
 };
+constexpr size_t kArgumentBytes = 12;
 
-void CheckReadSector(D88File& image, int track, int c, int h, int r, int n, int length) {
-    Dest dest(length);
-    int got = image.ReadSector(track, c, h, r, n, dest.data(), length);
-    FUZZ_CHECK(got >= 0 && got <= dest.size);
-    FUZZ_CHECK(dest.UntouchedFrom(got));
+Arguments ReadArguments(const uint8_t* a) {
+    return {a[0], a[1] % 166 - 1, a[2], a[3], a[4], a[5], (a[6] | a[7] << 8) - 8, a[8], a[9], a[10], a[11]};
 }
 
-void CheckReadSectors(D88File& image, int track, int c, int h, int r, int n, int length) {
-    Dest dest(length);
-    int got = image.ReadSectors(track, c, h, r, n, dest.data(), length);
-    FUZZ_CHECK(got >= 0 && got <= dest.size);
+Dest<65536> g_dest;
+SectorRecord g_records[256];
+constexpr int kReachChecks = 16;
+
+void CheckSearch(D88File& image, const Arguments& a) {
+    uint8_t* dest = g_dest.Take(a.length);
+    const SectorSearch search = image.FindSector(a.track, a.c, a.h, a.r, a.n, dest, a.length);
+    FUZZ_CHECK(search.headers >= 0 && search.headers <= kMaxSectorsPerTrack);
+    if (search.end == SearchEnd::kFound) {
+        FUZZ_CHECK(search.headers >= 1);
+        FUZZ_CHECK(search.present >= 0 && search.present <= search.dataSize);
+        const int wanted = search.dataSize < g_dest.Size() ? search.dataSize : g_dest.Size();
+        FUZZ_CHECK(search.copied == (search.present < wanted ? search.present : wanted));
+    } else {
+        FUZZ_CHECK(search.copied == 0 && search.dataSize == 0 && search.present == 0);
+    }
+    FUZZ_CHECK(search.end != SearchEnd::kWalkBound || search.headers == kMaxSectorsPerTrack);
+    FUZZ_CHECK(g_dest.UntouchedFrom(search.copied));
+    FUZZ_CHECK(image.ReadSector(a.track, a.c, a.h, a.r, a.n, g_dest.Take(a.length), a.length) == search.copied);
+}
+
+void CheckRun(D88File& image, const Arguments& a) {
+    uint8_t* dest = g_dest.Take(a.length);
+    const RunRead run = image.ReadRun(a.track, a.c, a.h, a.r, a.n, dest, a.length);
+    const int length = g_dest.Size();
+    FUZZ_CHECK(run.done >= 0 && run.done <= length);
     // Only whole steps count, and only the last step may be shorter.
-    FUZZ_CHECK(got == dest.size || got % SectorSizeForCode(n) == 0);
+    const int step = SectorSizeForCode(a.n);
+    FUZZ_CHECK(run.done == length || run.done % step == 0);
+    if (run.done < length) {
+        const int chunk = length - run.done < step ? length - run.done : step;
+        FUZZ_CHECK(run.failure.copied < chunk);
+        FUZZ_CHECK(g_dest.UntouchedFrom(run.done + run.failure.copied));
+    }
 }
 
-int CheckListSectorIds(D88File& image, int track, Dest& dest) {
-    int got = image.ListSectorIds(track, dest.data(), dest.size);
-    FUZZ_CHECK(got >= 0 && got <= dest.size && got % 4 == 0);
-    FUZZ_CHECK(dest.UntouchedFrom(got));
-    return got;
+void CheckTrack(D88File& image, const Arguments& a) {
+    uint8_t* ids = g_dest.Take(a.idsRoom);
+    const int idBytes = image.ListSectorIds(a.track, ids, a.idsRoom);
+    FUZZ_CHECK(idBytes >= 0 && idBytes <= a.idsRoom && idBytes % 4 == 0);
+    FUZZ_CHECK(g_dest.UntouchedFrom(idBytes));
+
+    const int listed = image.ListSectors(a.track, g_records, a.recordRoom);
+    FUZZ_CHECK(listed >= 0 && listed <= a.recordRoom);
+    const int count = image.CountSectors(a.track);
+    FUZZ_CHECK(count >= listed && count <= kMaxSectorsPerTrack);
+    FUZZ_CHECK(listed == a.recordRoom || listed == count);
+    // Both listings walk alike.
+    const int both = idBytes / 4 < listed ? idBytes / 4 : listed;
+    for (int i = 0; i < both; ++i) {
+        const uint8_t* id = g_dest.Bytes() + 4 * i;
+        const SectorRecord& s = g_records[i];
+        FUZZ_CHECK(s.c == id[0] && s.h == id[1] && s.r == id[2] && s.n == id[3]);
+    }
+    // Each record's mark says what a search for its ID returns.
+    for (int i = 0; i < listed && i < kReachChecks; ++i) {
+        const SectorRecord& s = g_records[i];
+        FUZZ_CHECK(s.present >= 0 && s.present <= s.dataSize);
+        const SectorSearch search = image.FindSector(a.track, s.c, s.h, s.r, s.n, g_dest.Take(0), 0);
+        const bool returnsThis = search.end == SearchEnd::kFound && search.headers == i + 1;
+        FUZZ_CHECK(returnsThis == (s.reach == SearchReach::kFound));
+        FUZZ_CHECK(!returnsThis || (search.dataSize == s.dataSize && search.present == s.present));
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Up to 32 argument bytes come off the end of the input; the rest is the image.
-    size_t argBytes = size < 32 ? size : 32;
-    FuzzedDataProvider ops(data + size - argBytes, argBytes);
-    const char* path = WriteImage(data, size - argBytes);
-
+    if (size < kArgumentBytes) {
+        return 0;
+    }
+    const Arguments a = ReadArguments(data);
     D88File image;
-    FUZZ_CHECK(image.Open(path));
-    FUZZ_CHECK(image.GetDiskCount() >= 0 && image.GetDiskCount() <= kMaxDisks);
-    image.SetSectorRange(ops.ConsumeIntegralInRange<int>(0, 3), ops.ConsumeIntegralInRange<int>(0, 20));
-    const int readLength = ops.ConsumeIntegralInRange<int>(-2, 2100);
+    image.SetSectorRange(a.firstR, a.lastR);
+    FUZZ_CHECK(image.OpenStream(MemoryStream(data + kArgumentBytes, size - kArgumentBytes)));
+    const int disks = image.GetDiskCount();
+    FUZZ_CHECK(disks >= 0 && disks <= kMaxDisks);
+    FUZZ_CHECK(!image.MoreDisksFollow() || disks == kMaxDisks);
 
-    for (int disk = -1; disk <= image.GetDiskCount(); ++disk) {
-        bool selected = image.SelectDisk(disk);
-        FUZZ_CHECK(!selected || (disk >= 0 && disk < image.GetDiskCount()));
-        FUZZ_CHECK(std::strlen(image.GetDiskName()) <= 16);
-        FUZZ_CHECK(image.GetMediaType() >= -1 && image.GetMediaType() <= 255);
-        FUZZ_CHECK(selected || image.GetMediaType() == -1);
-        if (!selected) {
-            continue;
-        }
-        for (int track = -1; track <= kTrackCount; ++track) {
-            Dest ids(4 * 64 + (track & 3));  // room for 64 entries, and a ragged end
-            int listed = CheckListSectorIds(image, track, ids);
-            // The records of the same walk agree with the IDs, entry by entry.
-            std::unique_ptr<SectorRecord[]> records(new SectorRecord[64]);
-            int recorded = image.ListSectors(track, records.get(), 64);
-            FUZZ_CHECK(recorded * 4 == listed);
-            for (int i = 0; i < recorded; ++i) {
-                const uint8_t* id = ids.bytes.get() + 4 * i;
-                FUZZ_CHECK(records[i].c == id[0] && records[i].h == id[1] && records[i].r == id[2] &&
-                           records[i].n == id[3]);
-                FUZZ_CHECK(records[i].count >= 0 && records[i].count <= 65535);
-            }
-            for (int at = 0; at < listed; at += 4) {
-                const uint8_t* id = ids.bytes.get() + at;
-                CheckReadSector(image, track, id[0], id[1], id[2], id[3], readLength);
-                CheckReadSectors(image, track, id[0], id[1], id[2], id[3], readLength * 3);
-            }
-        }
-    }
+    const int disk = disks > 0 ? a.disk % disks : a.disk - 1;
+    const bool selected = image.SelectDisk(disk);
+    FUZZ_CHECK(selected == (disk >= 0 && disk < disks));
+    FUZZ_CHECK(std::strlen(image.GetDiskName()) <= 16);
+    FUZZ_CHECK(image.GetMediaType() >= -1 && image.GetMediaType() <= 255);
+    FUZZ_CHECK(selected == (image.GetMediaType() != -1));
 
-    // A few calls with arguments straight from the input, on the last disk.
-    while (ops.remaining_bytes() > 0) {
-        int track = ops.ConsumeIntegralInRange<int>(-1, kTrackCount);
-        int c = ops.ConsumeIntegralInRange<int>(-1, 256);
-        int h = ops.ConsumeIntegralInRange<int>(-1, 2);
-        int r = ops.ConsumeIntegralInRange<int>(-1, 256);
-        int n = ops.ConsumeIntegralInRange<int>(-1, 40);
-        int length = ops.ConsumeIntegralInRange<int>(-8, 70000);
-        CheckReadSector(image, track, c, h, r, n, length);
-        CheckReadSectors(image, track, c, h, r, n, length);
-        Dest ids(length < 4096 ? length : 4096);
-        CheckListSectorIds(image, track, ids);
-    }
+    CheckTrack(image, a);
+    CheckSearch(image, a);
+    CheckRun(image, a);
     return 0;
 }

@@ -46,6 +46,8 @@ TEST(FindSector, SaysHowTheSearchEnded) {
         zeroSecond.AddSector(0, WithCount(PatternSector(0, 0, r), r == 2 ? 0 : 3));
     }
     DiskBuilder emptySector = DiskBuilder().AddSector(0, PatternSector(0, 0, 1, 3, 0));
+    // One header whose 8,000 bytes of data say it is the track's last, then a second.
+    const Bytes bigFirst = DiskBuilder().AddSector(0, WithCount(PatternSector(0, 0, 1, 3, 8000), 1)).Build();
     struct Case {
         const char* what;
         Bytes image;
@@ -71,6 +73,12 @@ TEST(FindSector, SaysHowTheSearchEnded) {
         {"the file ends after two headers", Bytes(fiveBytes.begin(), fiveBytes.begin() + 0x2B0 + 2 * 1040 + 5), 0, 4,
          1024, {SearchEnd::kFileEnded, 2, 0, 0, 0}},
         {"the walk bound", EndlessTrack(0, 65536).Build(), 0, 1, 1024, {SearchEnd::kWalkBound, 65535, 0, 0, 0}},
+        // Passing over data that the file cuts off ends the walk there, for
+        // sizes read through and sizes sought past alike.
+        {"the file ends inside data passed over", Bytes(bigFirst.begin(), bigFirst.end() - 2000), 0, 2, 1024,
+         {SearchEnd::kFileEnded, 1, 0, 0, 0}},
+        {"the track starts past the end of the file", StandardDisk(1).TrackOffset(0, 0x10000).DiskSize(0x20000).Build(), 0, 1,
+         1024, {SearchEnd::kFileEnded, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SelectedImage image(c.image);

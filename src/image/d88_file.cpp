@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "d88_layout.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
@@ -275,6 +277,12 @@ SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* de
         return result;
     }
     int64_t position = diskOffset + trackOffsets[track];
+    // A track that starts past the end ends like one whose first header is cut
+    // off, whether the stream would refuse such a position or not.
+    if (position >= fileSize) {
+        result.end = SearchEnd::kFileEnded;
+        return result;
+    }
     if (!SeekStream(file, position, SEEK_SET)) {
         result.end = SearchEnd::kTrackUnreachable;
         return result;
@@ -304,7 +312,7 @@ SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* de
             }
             return result;
         }
-        if (!SkipData(size)) {
+        if (!SkipData(position, size)) {
             result.end = SearchEnd::kFileEnded;
             return result;
         }
@@ -400,7 +408,7 @@ bool D88File::SeekToTrack(int track, int64_t* position) {
         return false;
     }
     *position = diskOffset + trackOffsets[track];
-    return SeekStream(file, *position, SEEK_SET);
+    return *position < fileSize && SeekStream(file, *position, SEEK_SET);
 }
 
 // How many of `size` data bytes starting at `position` the file holds.
@@ -456,20 +464,24 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
             }
         }
         ++listed;
-        position += size;
-        if (!SkipData(size) || listed == count) {
+        if (!SkipData(position, size) || listed == count) {
             break;
         }
+        position += size;
     }
     return listed;
 }
 
-// Moves the stream past `size` bytes of sector data. A seek costs a system
-// call even when the bytes are already in the stream's buffer, so sizes up to
-// a sector's usual few KiB are read through that buffer instead.
-bool D88File::SkipData(int size) {
+// Moves the stream past the `size` bytes of sector data at `position`; false
+// when the file ends inside them, however they would be skipped. A seek costs
+// a system call even when the bytes are already in the stream's buffer, so
+// sizes up to a sector's usual few KiB are read through that buffer instead.
+bool D88File::SkipData(int64_t position, int size) {
     if (size == 0) {
         return true;
+    }
+    if (PresentAt(position, size) < size) {
+        return false;
     }
     unsigned char skipped[kSkipByReadingLimit];
     if (size <= kSkipByReadingLimit) {

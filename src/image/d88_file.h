@@ -16,27 +16,11 @@
 
 #include "little_endian.h"
 
-// Disk header layout.
-constexpr int kDiskHeaderSize = 0x2B0;
-constexpr int kDiskNameAt = 0x00;
-constexpr int kDiskNameLength = 16;
-constexpr int kWriteProtectAt = 0x1A;
-constexpr int kMediaTypeAt = 0x1B;
-constexpr int kDiskSizeAt = 0x1C;
-constexpr int kTrackTableAt = 0x20;
-constexpr int kTrackCount = 164;
+// What a D88 file holds at the most: disks indexed, tracks a disk's table
+// lists (track index 0 to 163), and the bytes of a disk name.
 constexpr int kMaxDisks = 64;
-
-// Sector header layout.
-constexpr int kSectorHeaderSize = 16;
-constexpr int kSectorCAt = 0;
-constexpr int kSectorHAt = 1;
-constexpr int kSectorRAt = 2;
-constexpr int kSectorNAt = 3;
-constexpr int kSectorCountAt = 4;
-constexpr int kDeletedMarkAt = 7;
-constexpr int kStatusAt = 8;
-constexpr int kSectorDataSizeAt = 14;
+constexpr int kTrackCount = 164;
+constexpr int kDiskNameLength = 16;
 
 // A track walk never visits more sector headers than the largest sector count
 // a header can state, so a damaged track whose counts never end it stops here.
@@ -72,10 +56,11 @@ enum class SearchEnd {
     kFound,
     kNoTrack,           // the track is absent (entry 0, or no such track)
     kTrackPastDisk,     // the track's entry lies beyond the disk size
-    kTrackUnreachable,  // the track's position can't be reached in the file
+    kTrackUnreachable,  // the stream refuses the track's position
     kCountEnded,        // a header's sector count said it was the track's last
     kZeroCount,         // a header with a sector count of 0 ends every search
-    kFileEnded,         // the file ends before the next whole sector header
+    kFileEnded,         // the file ends before the next whole sector header or inside
+                        // the data of one that is passed over
     kWalkBound,         // kMaxSectorsPerTrack headers were read
 };
 
@@ -202,7 +187,7 @@ private:
     void Close();
     void ClearSelection();
     bool SeekToTrack(int track, int64_t* position);
-    bool SkipData(int size);
+    bool SkipData(int64_t position, int size);
     int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records);
     int PresentAt(int64_t position, int size) const;
 

@@ -225,8 +225,11 @@ std::vector<std::pair<std::string, Bytes>> SeedImages() {
                                               .AddSector(3, PatternSector(1, 1, 3))
                                               .Build()});
     seeds.push_back({"name-no-nul", StandardDisk(1).Name("ABCDEFGHIJKLMNOPQ").MediaType(0xFF).Build()});
-    seeds.push_back({"count-0", CountZeroDisk().Build()});
-    seeds.push_back({"inside-header", InsideHeaderDisk().Build()});
+    seeds.push_back({"count-0", PlanDisk([](int t, Sector& s) {
+                         if (t == 12 && s.r == 2) s.count = 0;
+                         return true;
+                     }).Build()});
+    seeds.push_back({"inside-header", InsideHeaderDisk(1).Build()});
     // (11,0,4) holds no data, and a second (11,0,3) follows the track's five.
     Sector copy = PatternSector(9, 9, 9);
     copy.c = 11;
@@ -242,10 +245,10 @@ std::vector<std::pair<std::string, Bytes>> SeedImages() {
     return seeds;
 }
 
-DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors) {
+DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors, int trackCount) {
     DiskBuilder disk;
     disk.Name("DORVAK TEST");
-    for (int t = 0; t < 80; ++t) {
+    for (int t = 0; t < trackCount; ++t) {
         if (t == track) {
             for (const Sector& s : sectors) {
                 disk.AddSector(t, s);
@@ -268,7 +271,7 @@ DiskBuilder CountZeroDisk() {
     return StandardDiskWithTrack(12, track);
 }
 
-DiskBuilder InsideHeaderDisk() {
+DiskBuilder InsideHeaderDisk(int trackCount) {
     // Track 12's sectors are stored first, under index 0, whose entry is then
     // cleared; entries 160 to 163, the header's last 16 bytes, hold the fake
     // sector header: ID (6,0,9,3), count 9, data size 0.
@@ -276,7 +279,7 @@ DiskBuilder InsideHeaderDisk() {
     for (int r = 1; r <= 5; ++r) {
         track12.push_back(PatternSector(6, 0, r));
     }
-    DiskBuilder disk = StandardDiskWithTrack(0, track12);
+    DiskBuilder disk = StandardDiskWithTrack(0, track12, trackCount);
     disk.TrackOffset(0, 0).TrackOffset(12, kInsideHeaderEntry);
     disk.TrackOffset(160, 0x03090006u).TrackOffset(161, 0xFF000009u);
     disk.TrackOffset(162, 0).TrackOffset(163, 0);

@@ -77,19 +77,19 @@ DiskBuilder EndlessTrack(int track, int sectors);
 // and every track the cutting tool reads pointing at them.
 Bytes WorstCaseImage();
 
-// A StandardDisk(80) with the sectors of one track replaced.
-DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors);
+// A StandardDisk(trackCount) with the sectors of one track replaced.
+DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors, int trackCount = 80);
 
 // A StandardDisk(80) whose track 12 holds (6,0,1..5,3) with a sector count
 // of 0 in its second header, which ends every search at that header.
 DiskBuilder CountZeroDisk();
 
-// A StandardDisk(80) but for track 12, whose table entry points 16 bytes
+// A StandardDisk(trackCount) but for track 12, whose table entry points 16 bytes
 // before the end of the disk header: those bytes (the entries of tracks 160
 // to 163) read as the header of sector (6,0,9,3) with no data, count 9, and
 // the real sectors (6,0,1..5,3) follow, the fifth past the count of 5.
 constexpr uint32_t kInsideHeaderEntry = 0x2A0;
-DiskBuilder InsideHeaderDisk();
+DiskBuilder InsideHeaderDisk(int trackCount = 80);
 
 // The seed images of the fuzz targets, whole and damaged, by name.
 std::vector<std::pair<std::string, Bytes>> SeedImages();

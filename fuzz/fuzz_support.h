@@ -1,0 +1,86 @@
+// What every fuzz target shares: the input as an in-memory image stream,
+// destination buffers made once whose end AddressSanitizer guards, and
+// contract checks that abort, so that the fuzzer keeps the input.
+#pragma once
+
+#include <sanitizer/asan_interface.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// A broken contract is a crash, so the fuzzer keeps the input. The message
+// goes to standard error, which the fuzz runs leave open.
+#define FUZZ_CHECK(condition)                                                                   \
+    do {                                                                                        \
+        if (!(condition)) {                                                                     \
+            std::fprintf(stderr, "contract broken at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                       \
+        }                                                                                       \
+    } while (0)
+
+// The harness's own loops stay out of the coverage the fuzzer steers by.
+#define FUZZ_UNCOVERED __attribute__((no_sanitize("coverage")))
+
+// `size` bytes of `data` as a binary stream, for D88File::OpenStream.
+inline FILE* MemoryStream(const uint8_t* data, size_t size) {
+    static uint8_t empty;
+    FILE* stream = fmemopen(size > 0 ? const_cast<uint8_t*>(data) : &empty, size, "rb");
+    FUZZ_CHECK(stream != nullptr);
+    return stream;
+}
+
+// A destination buffer, made once, handed out `length` bytes at a time:
+// every byte is the sentinel, and the bytes past `length` are poisoned, so
+// that a write past what was passed is caught on the spot.
+template <int kCapacity>
+class Dest {
+public:
+    static constexpr uint8_t kSentinel = 0xA5;
+
+    // The first `length` bytes (0 when negative), ready for one call.
+    FUZZ_UNCOVERED uint8_t* Take(int length) {
+        size = length < 0 ? 0 : length > kCapacity ? kCapacity : length;
+        ASAN_UNPOISON_MEMORY_REGION(bytes, kCapacity);
+        std::memset(bytes, kSentinel, static_cast<size_t>(size));
+        ASAN_POISON_MEMORY_REGION(bytes + size, static_cast<size_t>(kCapacity - size));
+        return bytes;
+    }
+    int Size() const { return size; }
+    const uint8_t* Bytes() const { return bytes; }
+
+    // True when no byte from `from` on was written.
+    FUZZ_UNCOVERED bool UntouchedFrom(int from) const {
+        static uint8_t sentinels[kCapacity];
+        if (sentinels[0] != kSentinel) {
+            std::memset(sentinels, kSentinel, sizeof sentinels);
+        }
+        return from >= size || std::memcmp(bytes + from, sentinels, static_cast<size_t>(size - from)) == 0;
+    }
+
+private:
+    uint8_t bytes[kCapacity];
+    int size = 0;
+};
+
+// True when all `length` bytes at `at` are zero.
+FUZZ_UNCOVERED inline bool AllZero(const uint8_t* at, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (at[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the text holds printable ASCII and line ends only.
+FUZZ_UNCOVERED inline bool PrintableLines(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c != '\n' && (c < 0x20 || c > 0x7E)) {
+            return false;
+        }
+    }
+    return true;
+}

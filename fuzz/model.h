@@ -1,0 +1,159 @@
+// A small model of the D88 reader's rules, written apart from the reader and
+// working on the image's bytes in memory by plain indexing, with no streams:
+// the model-check target holds the reader to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace model {
+
+struct Search {
+    int end;  // as SearchEnd: 0 found, 1 no track, 2 past disk, 4 count, 5 zero count, 6 file end, 7 bound
+    int headers;
+    int dataSize;
+    int present;
+    int copied;
+    size_t dataAt;  // where the found sector's data starts
+};
+
+struct Record {
+    int c, h, r, n, count, dataSize, deleted, status, reach, present;
+};
+
+class Image {
+public:
+    Image(const uint8_t* bytes, size_t size) : bytes(bytes), size(size) {
+        uint64_t at = 0;
+        while (disks.size() < 64 && at + 688 <= size) {
+            disks.push_back(at);
+            at += Le32(at + 0x1C);
+        }
+        more = disks.size() == 64 && at + 688 <= size;
+    }
+
+    std::vector<uint64_t> disks;
+    bool more = false;
+
+    // The selected disk.
+    uint64_t diskAt = 0;
+    uint32_t diskSize = 0;
+
+    void Select(size_t index) {
+        diskAt = disks[index];
+        diskSize = Le32(diskAt + 0x1C);
+    }
+    uint32_t Entry(int track) const { return track >= 0 && track < 164 ? Le32(diskAt + 0x20 + 4 * track) : 0; }
+    int MediaType() const { return bytes[diskAt + 0x1B]; }
+    int WriteProtect() const { return bytes[diskAt + 0x1A]; }
+    std::vector<char> Name() const {
+        std::vector<char> name;
+        for (size_t i = 0; i < 16 && bytes[diskAt + i] != 0; ++i) {
+            name.push_back(static_cast<char>(bytes[diskAt + i]));
+        }
+        return name;
+    }
+
+    Search Find(int track, int c, int h, int r, int n, int maxLength) const {
+        Search s = {1, 0, 0, 0, 0, 0};
+        const uint32_t entry = Entry(track);
+        if (entry == 0) {
+            return s;
+        }
+        if (entry > diskSize) {
+            s.end = 2;
+            return s;
+        }
+        uint64_t at = diskAt + entry;
+        for (int i = 0; i < 65535; ++i) {
+            if (at + 16 > size) {
+                s.end = 6;
+                return s;
+            }
+            s.headers = i + 1;
+            const int count = Le16(at + 4);
+            const int dataSize = Le16(at + 14);
+            const bool match = bytes[at] == c && bytes[at + 1] == h && bytes[at + 2] == r && bytes[at + 3] == n;
+            at += 16;
+            if (count == 0) {
+                s.end = 5;
+                return s;
+            }
+            if (match) {
+                s.end = 0;
+                s.dataSize = dataSize;
+                s.present = Present(at, dataSize);
+                const int wanted = maxLength < dataSize ? (maxLength > 0 ? maxLength : 0) : dataSize;
+                s.copied = wanted < s.present ? wanted : s.present;
+                s.dataAt = static_cast<size_t>(at);
+                return s;
+            }
+            if (Present(at, dataSize) < dataSize) {
+                s.end = 6;
+                return s;
+            }
+            at += static_cast<uint64_t>(dataSize);
+            if (i == count - 1) {
+                s.end = 4;
+                return s;
+            }
+        }
+        s.end = 7;
+        return s;
+    }
+
+    // Every header a listing walk visits, with what a search for its ID returns.
+    std::vector<Record> List(int track) const {
+        std::vector<Record> list;
+        const uint32_t entry = Entry(track);
+        if (entry == 0 || entry > diskSize) {
+            return list;
+        }
+        uint64_t at = diskAt + entry;
+        bool ended = false;
+        while (list.size() < 65535 && at + 16 <= size) {
+            Record rec = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], Le16(at + 4), Le16(at + 14),
+                          bytes[at + 7], bytes[at + 8], 0, 0};
+            at += 16;
+            rec.present = Present(at, rec.dataSize);
+            if (ended) {
+                rec.reach = 3;
+            } else if (rec.count == 0) {
+                rec.reach = 2;
+                ended = true;
+            } else {
+                for (const Record& earlier : list) {
+                    if (earlier.c == rec.c && earlier.h == rec.h && earlier.r == rec.r && earlier.n == rec.n) {
+                        rec.reach = 1;
+                        break;
+                    }
+                }
+            }
+            list.push_back(rec);
+            if (rec.present < rec.dataSize || static_cast<int>(list.size()) == rec.count) {
+                break;
+            }
+            at += static_cast<uint64_t>(rec.dataSize);
+        }
+        return list;
+    }
+
+    const uint8_t* bytes;
+    size_t size;
+
+private:
+    int Le16(uint64_t at) const { return bytes[at] | bytes[at + 1] << 8; }
+    uint32_t Le32(uint64_t at) const {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    }
+    int Present(uint64_t at, int length) const {
+        if (at >= size) {
+            return 0;
+        }
+        return size - at < static_cast<uint64_t>(length) ? static_cast<int>(size - at) : length;
+    }
+};
+
+}  // namespace model

@@ -1,0 +1,56 @@
+// The whole-image sweep: the input is the image. Every disk is selected and
+// every present track listed, and every listed sector (up to 64 a track) is
+// read by ID and as the start of a run, into buffers guarded at the end.
+//
+// Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
+// header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
+// data past 4 KiB that a walk seeks over, and for 64 disks (a disk size of 0
+// repeats one header). Track entries can share sectors, so more bytes only
+// repeat what these reach; the walk bound is the long-track target's ground.
+#include "d88_file.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr int kListed = 64;
+constexpr int kReadLength = 1024;
+constexpr int kRunLength = 3 * 1024 + 100;
+
+Dest<kRunLength> g_dest;
+SectorRecord g_records[kListed];
+
+void SweepTrack(D88File& image, int track) {
+    const int listed = image.ListSectors(track, g_records, kListed);
+    FUZZ_CHECK(listed >= 0 && listed <= kListed);
+    for (int i = 0; i < listed; ++i) {
+        const SectorRecord& s = g_records[i];
+        const int got = image.ReadSector(track, s.c, s.h, s.r, s.n, g_dest.Take(kReadLength), kReadLength);
+        FUZZ_CHECK(got >= 0 && got <= kReadLength);
+        FUZZ_CHECK(g_dest.UntouchedFrom(got));
+        FUZZ_CHECK(s.reach != SearchReach::kFound || got == (s.present < kReadLength ? s.present : kReadLength));
+
+        const int done = image.ReadSectors(track, s.c, s.h, s.r, s.n, g_dest.Take(kRunLength), kRunLength);
+        FUZZ_CHECK(done >= 0 && done <= kRunLength);
+        FUZZ_CHECK(done == kRunLength || done % SectorSizeForCode(s.n) == 0);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    D88File image;
+    image.SetSectorRange(1, 5);
+    FUZZ_CHECK(image.OpenStream(MemoryStream(data, size)));
+    for (int disk = 0; disk < image.GetDiskCount(); ++disk) {
+        FUZZ_CHECK(image.SelectDisk(disk));
+        for (int track = 0; track < kTrackCount; ++track) {
+            const TrackPlace place = image.GetTrackPlace(track);
+            if (place == TrackPlace::kAbsent || place == TrackPlace::kPastDisk) {
+                FUZZ_CHECK(image.ListSectors(track, g_records, kListed) == 0);
+                continue;
+            }
+            SweepTrack(image, track);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The byte layout of a D88 file, as far as the reader reads it: the fields
+// of a disk header and of a sector header, by offset. All multi-byte fields
+// are little-endian.
+#pragma once
+
+// Disk header: 688 bytes at the start of every disk.
+constexpr int kDiskHeaderSize = 0x2B0;
+constexpr int kDiskNameAt = 0x00;  // 17 bytes, NUL-terminated text
+constexpr int kWriteProtectAt = 0x1A;
+constexpr int kMediaTypeAt = 0x1B;
+constexpr int kDiskSizeAt = 0x1C;    // 32 bits: bytes of the disk, header included
+constexpr int kTrackTableAt = 0x20;  // 164 x 32 bits: each track's offset in the disk, 0 if absent
+
+// Sector header: 16 bytes before each sector's data.
+constexpr int kSectorHeaderSize = 16;
+constexpr int kSectorCAt = 0;
+constexpr int kSectorHAt = 1;
+constexpr int kSectorRAt = 2;
+constexpr int kSectorNAt = 3;
+constexpr int kSectorCountAt = 4;  // 16 bits: sectors in the track
+constexpr int kDeletedMarkAt = 7;
+constexpr int kStatusAt = 8;
+constexpr int kSectorDataSizeAt = 14;  // 16 bits: bytes of data after the header
