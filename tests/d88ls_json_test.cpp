@@ -5,16 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "d88ls_run.h"
 
 namespace {
 
 using nlohmann::json;
-
-RunResult D88ls(const std::vector<std::string>& args) {
-    TempDir work;
-    return RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, args, work.Path());
-}
 
 // A JSON string whose characters stand for bytes (U+0000 to U+00FF), as the
 // text listing shows them: printable ASCII as it is, the rest as \xNN.

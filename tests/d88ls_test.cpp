@@ -9,14 +9,9 @@
 #include <sstream>
 
 #include "d88_file.h"
-#include "program.h"
+#include "d88ls_run.h"
 
 namespace {
-
-RunResult D88ls(const std::vector<std::string>& args) {
-    TempDir work;
-    return RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, args, work.Path());
-}
 
 // The line of a track of five 1,024-byte sectors R 1 to 5 carrying its own C and H.
 std::string StandardTrackLine(int track) {
@@ -160,6 +155,7 @@ TEST(D88ls, CommandLine) {
         int status;
         std::string out;
         std::string err;
+        bool posixOnly = false;  // a file or a name that Windows has not
     };
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
@@ -172,10 +168,10 @@ TEST(D88ls, CommandLine) {
         {{file.Path(), "99999999999"}, 2, "", usage},
         {{missing}, 1, "", "d88ls: cannot open " + missing + ": No such file or directory\n"},
         {{dir.File("a\x1B[31m\nb\\\"")}, 1, "",
-         "d88ls: cannot open " + dir.Path() + "/a\\x1B[31m\\x0Ab\\x5C\\x22: No such file or directory\n"},
-        {{dir.Path()}, 1, "", "d88ls: cannot open " + dir.Path() + ": not a regular file\n"},
-        {{"/dev/null"}, 1, "", "d88ls: cannot open /dev/null: not a regular file\n"},
-        {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n"},
+         "d88ls: cannot open " + dir.Path() + "/a\\x1B[31m\\x0Ab\\x5C\\x22: No such file or directory\n", true},
+        {{dir.Path()}, 1, "", "d88ls: cannot open " + dir.Path() + ": not a regular file\n", true},
+        {{"/dev/null"}, 1, "", "d88ls: cannot open /dev/null: not a regular file\n", true},
+        {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n", true},
         {{"--all"}, 2, "", usage},
         {{"--all", file.Path(), "0", "1"}, 2, "", usage},
         {{"--json", "--json", file.Path()}, 2, "", usage},
@@ -183,6 +179,9 @@ TEST(D88ls, CommandLine) {
         {{file.Path(), "1"}, 1, "", "d88ls: " + file.Path() + " has no disk 1 (it holds 1)\n"},
     };
     for (const Case& c : cases) {
+        if (c.posixOnly && TargetIsWindows()) {
+            continue;
+        }
         RunResult run = D88ls(c.args);
         std::string what = c.args.empty() ? "no arguments" : c.args[0];
         EXPECT_EQ(run.status, c.status) << what;

@@ -41,3 +41,13 @@ std::string ConsoleText(const std::string& text) {
     }
     return out;
 }
+
+std::string FromConsoleText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            out += text[i];
+        }
+    }
+    return out;
+}

@@ -17,3 +17,5 @@ bool TargetIsWindows();
 
 // Console text as the target writes it: "\n" becomes "\r\n" on Windows.
 std::string ConsoleText(const std::string& text);
+// And back: "\r\n" becomes "\n".
+std::string FromConsoleText(const std::string& text);

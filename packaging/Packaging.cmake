@@ -1,0 +1,101 @@
+# What `cmake --install` puts where, and the packages CPack makes of it.
+#
+# Components:
+#   tools     dorvak and d88ls
+#   manpages  their manual pages, as they are            (a plain install)
+#   dev       the reader library: headers, static library, CMake package
+#             configuration and pkg-config file          (a plain install)
+#   debian    the manual pages compressed, README, copyright and changelog
+#             under share/doc/dorvak, as a Debian package has them (packages only)
+#   windows   README.txt with CR LF line ends            (packages only)
+# `cpack -G DEB` makes dorvak_VERSION_ARCH.deb of tools and debian;
+# `cpack -G ZIP` in the Windows cross build dorvak-VERSION-win32.zip of tools
+# and windows.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# On Windows the programs sit at the top, beside README.txt.
+if(WIN32)
+  set(DORVAK_PROGRAM_DIR .)
+else()
+  set(DORVAK_PROGRAM_DIR ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS dorvak d88ls RUNTIME DESTINATION ${DORVAK_PROGRAM_DIR} COMPONENT tools)
+
+# The reader library, found by find_package(dorvak) as dorvak::reader or by
+# pkg-config as dorvak; its headers go to include/dorvak.
+set_target_properties(d88image PROPERTIES OUTPUT_NAME dorvak EXPORT_NAME reader)
+install(TARGETS d88image EXPORT dorvakTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+install(FILES src/image/d88_file.h src/image/little_endian.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvak COMPONENT dev)
+set(DORVAK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/dorvak)
+install(EXPORT dorvakTargets NAMESPACE dorvak:: DESTINATION ${DORVAK_CMAKE_DIR} COMPONENT dev)
+configure_package_config_file(packaging/dorvakConfig.cmake.in ${CMAKE_BINARY_DIR}/dorvakConfig.cmake
+                              INSTALL_DESTINATION ${DORVAK_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/dorvakConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+configure_file(packaging/dorvak.pc.in ${CMAKE_BINARY_DIR}/dorvak.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dorvakConfig.cmake ${CMAKE_BINARY_DIR}/dorvakConfigVersion.cmake
+        DESTINATION ${DORVAK_CMAKE_DIR} COMPONENT dev)
+install(FILES ${CMAKE_BINARY_DIR}/dorvak.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+
+set(CPACK_PACKAGE_NAME dorvak)
+set(CPACK_PACKAGE_VENDOR "The dorvak developers")
+set(CPACK_PACKAGE_CONTACT "The dorvak developers <dorvak@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut the driver, IPL and MUS blocks out of D88 disk images")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # README.txt for a Windows console, whatever the line ends of the tree.
+  file(READ packaging/README.txt.in readme)
+  string(CONFIGURE "${readme}" readme @ONLY)
+  string(REPLACE "\n" "\r\n" readme "${readme}")
+  file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${readme}")
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME dorvak-${PROJECT_VERSION}-win32)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL tools windows)
+  set(CPACK_ARCHIVE_FILE_NAME dorvak-${PROJECT_VERSION}-win32)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  install(FILES man/dorvak.1 man/d88ls.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manpages)
+
+  # Debian installs manual pages and changelogs compressed, with no time stamp.
+  set(packaged ${CMAKE_BINARY_DIR}/packaged)
+  set(compressed)
+  foreach(file man/dorvak.1 man/d88ls.1 packaging/changelog)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${packaged}/${name}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${packaged}
+      COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/${file} > ${packaged}/${name}.gz
+      DEPENDS ${CMAKE_SOURCE_DIR}/${file}
+      VERBATIM)
+    list(APPEND compressed ${packaged}/${name}.gz)
+  endforeach()
+  add_custom_target(packaged_docs ALL DEPENDS ${compressed})
+  install(FILES ${packaged}/dorvak.1.gz ${packaged}/d88ls.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES README.md packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL tools debian)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_NAME dorvak)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_PACKAGE_DESCRIPTION "dorvak reads the first disk image of a D88 file and writes fifteen fixed
+pieces of it into the current directory: DRIVER, IPL and MUS00 to MUS12,
+each a run of 1 KiB sectors. A damaged disk still gives every file, zero
+where a sector could not be read, and one line per damaged file that says
+which sector and why. d88ls lists the disks, tracks and sector IDs of an
+image as text or JSON, marking every sector that a search would not find.")
+endif()
+include(CPack)

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks what was packaged, not the build tree.
+#   packaging/check-packages.sh deb BUILD_DIR
+#       lintian on BUILD_DIR's .deb; installs it, runs the end-to-end tests of
+#       dorvak and d88ls against the installed programs, renders both manual
+#       pages, and removes it again.
+#   packaging/check-packages.sh zip BUILD_DIR WINDOWS_BUILD_DIR
+#       unpacks the Windows zip and runs the same tests against its .exe files
+#       under Wine (WINEPREFIX set up by the caller).
+#   packaging/check-packages.sh library BUILD_DIR
+#       installs into a scratch prefix, builds the consumer program there with
+#       find_package and with pkg-config, and has both read the sample image.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+what=$1
+build=$(realpath -- "$2")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "check-packages: $*" >&2; exit 1; }
+
+case "$what" in
+  deb)
+    deb=$(ls "$build"/dorvak_*_*.deb)
+    # lintian's warnings are shown; an error fails the check.
+    status=0
+    report=$(lintian --fail-on error "$deb" 2>&1) || status=$?
+    echo "$report" | grep -v 'root privileges' || true
+    [ "$status" = 0 ] || fail "lintian reports an error for $deb"
+    apt-get install -y --no-install-recommends "$deb"
+    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
+                /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md; do
+      [ -s "$file" ] || fail "the package did not install $file"
+    done
+    DORVAK_BIN=/usr/bin/dorvak "$build/tests/tool_tests"
+    DORVAK_LS_BIN=/usr/bin/d88ls "$build/tests/ls_tests"
+    for page in dorvak d88ls; do
+      MANWIDTH=80 man -P cat "$page" >"$scratch/$page.txt" 2>"$scratch/$page.err" || fail "man $page: $(cat "$scratch/$page.err")"
+      grep -q "^NAME" "$scratch/$page.txt" || fail "man $page shows no page"
+    done
+    apt-get remove -y --purge dorvak
+    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/doc/dorvak; do
+      [ ! -e "$file" ] || fail "removing the package left $file"
+    done
+    ;;
+  zip)
+    zip=$(ls "$(realpath -- "$3")"/dorvak-*-win32.zip)
+    unzip -q "$zip" -d "$scratch"
+    unpacked=$(ls -d "$scratch"/dorvak-*-win32)
+    [ -s "$unpacked/README.txt" ] || fail "no README.txt in $zip"
+    grep -q $'\r$' "$unpacked/README.txt" || fail "README.txt has no CR LF line ends"
+    export DORVAK_LAUNCHER=wine DORVAK_TARGET=windows
+    DORVAK_BIN=$unpacked/dorvak.exe "$build/tests/tool_tests"
+    DORVAK_LS_BIN=$unpacked/d88ls.exe "$build/tests/ls_tests"
+    ;;
+  library)
+    prefix=$scratch/prefix
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    pc=$(find "$prefix" -name dorvak.pc)
+    [ -n "$pc" ] || fail "no dorvak.pc installed"
+    "$build/make_d88" sample "$scratch/sample.d88"
+    printf '(0,0,%d,3)\n' 1 2 3 4 5 >"$scratch/expected"
+    cmake -S "$top/tests/consumer" -B "$scratch/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$scratch/with-cmake" >/dev/null
+    "$scratch/with-cmake/consumer" "$scratch/sample.d88" | cmp - "$scratch/expected" || fail "the find_package consumer read wrong IDs"
+    # shellcheck disable=SC2046
+    g++ -std=c++17 "$top/tests/consumer/main.cpp" -o "$scratch/with-pkg-config" \
+      $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs dorvak)
+    "$scratch/with-pkg-config" "$scratch/sample.d88" | cmp - "$scratch/expected" || fail "the pkg-config consumer read wrong IDs"
+    echo "the installed library works with find_package and with pkg-config"
+    ;;
+  *) fail "usage: check-packages.sh deb|zip|library BUILD_DIR [WINDOWS_BUILD_DIR]" ;;
+esac
