@@ -34,8 +34,8 @@ FUZZ_UNCOVERED void CheckDamageLine(const char* name, const RunRead& run, int to
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(g_image.OpenStream(MemoryStream(data, size)));
-    g_image.SelectDisk(0);
-    g_image.SetSectorRange(1, 5);
+    g_image.SelectDisk(kPlanDisk);
+    g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
     for (int i = 0; i < kPlannedCutCount; ++i) {
         const PlannedCut cut = PlanCut(i);
         const int total = cut.skip + cut.length;

@@ -21,7 +21,7 @@ for target in "${targets[@]}"; do
   log=$logs/$target.log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-  done_line=$(grep -E '^#[0-9]+ +DONE' "$log" | tail -n 1 | sed -E 's/^#[0-9]+ +DONE +//')
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 | sed -E 's/^#[0-9]+[[:space:]]+DONE[[:space:]]+//' || true)
   printf '%-18s %12s runs %8s/s  %s\n' "$target" "${runs:-?}" "${speed:-?}" "$done_line"
   total=$((total + ${runs:-0}))
 done

@@ -6,8 +6,9 @@
 #   dev       the reader library: headers, static library, CMake package
 #             configuration and pkg-config file          (a plain install)
 #   debian    the manual pages compressed, README, copyright and changelog
-#             under share/doc/dorvak, as a Debian package has them (packages only)
-#   windows   README.txt with CR LF line ends            (packages only)
+#             under share/doc/dorvak, as a Debian package has them, and the
+#             page in share/dorvak                       (packages only)
+#   windows   README.txt with CR LF line ends, and the page (packages only)
 # `cpack -G DEB` makes dorvak_VERSION_ARCH.deb of tools and debian;
 # `cpack -G ZIP` in the Windows cross build dorvak-VERSION-win32.zip of tools
 # and windows.
@@ -38,6 +39,10 @@ install(FILES ${CMAKE_BINARY_DIR}/dorvakConfig.cmake ${CMAKE_BINARY_DIR}/dorvakC
         DESTINATION ${DORVAK_CMAKE_DIR} COMPONENT dev)
 install(FILES ${CMAKE_BINARY_DIR}/dorvak.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
+# The page (web/build.sh), in the packages when it has been built: beside the
+# programs in the zip, in share/dorvak in the Debian package.
+set(DORVAK_PAGE ${CMAKE_SOURCE_DIR}/build-web/dorvak.html CACHE FILEPATH "The page to package, if it exists")
+
 set(CPACK_PACKAGE_NAME dorvak)
 set(CPACK_PACKAGE_VENDOR "The dorvak developers")
 set(CPACK_PACKAGE_CONTACT "The dorvak developers <dorvak@example.org>")
@@ -51,6 +56,7 @@ if(WIN32)
   string(REPLACE "\n" "\r\n" readme "${readme}")
   file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${readme}")
   install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
+  install(FILES ${DORVAK_PAGE} DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL OPTIONAL)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME dorvak-${PROJECT_VERSION}-win32)
@@ -79,6 +85,7 @@ else()
           COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES README.md packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${DORVAK_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dorvak COMPONENT debian EXCLUDE_FROM_ALL OPTIONAL)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)

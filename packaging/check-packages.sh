@@ -10,6 +10,7 @@
 #   packaging/check-packages.sh library BUILD_DIR
 #       installs into a scratch prefix, builds the consumer program there with
 #       find_package and with pkg-config, and has both read the sample image.
+# With DORVAK_PAGE naming the built page, both packages must hold it too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=$1
@@ -28,7 +29,8 @@ case "$what" in
     [ "$status" = 0 ] || fail "lintian reports an error for $deb"
     apt-get install -y --no-install-recommends "$deb"
     for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
-                /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md; do
+                /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md \
+                ${DORVAK_PAGE:+/usr/share/dorvak/dorvak.html}; do
       [ -s "$file" ] || fail "the package did not install $file"
     done
     DORVAK_BIN=/usr/bin/dorvak "$build/tests/tool_tests"
@@ -38,7 +40,7 @@ case "$what" in
       grep -q "^NAME" "$scratch/$page.txt" || fail "man $page shows no page"
     done
     apt-get remove -y --purge dorvak
-    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/doc/dorvak; do
+    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/doc/dorvak /usr/share/dorvak; do
       [ ! -e "$file" ] || fail "removing the package left $file"
     done
     ;;
@@ -47,6 +49,9 @@ case "$what" in
     unzip -q "$zip" -d "$scratch"
     unpacked=$(ls -d "$scratch"/dorvak-*-win32)
     [ -s "$unpacked/README.txt" ] || fail "no README.txt in $zip"
+    if [ -n "${DORVAK_PAGE:-}" ]; then
+      cmp -s "$unpacked/dorvak.html" "$DORVAK_PAGE" || fail "the zip does not hold the page"
+    fi
     grep -q $'\r$' "$unpacked/README.txt" || fail "README.txt has no CR LF line ends"
     export DORVAK_LAUNCHER=wine DORVAK_TARGET=windows
     DORVAK_BIN=$unpacked/dorvak.exe "$build/tests/tool_tests"

@@ -19,8 +19,12 @@ constexpr MusicCut kMusicCuts[] = {
     {32, 4, 2}, {39, 1, 1}, {39, 2, 2}, {39, 4, 2}, {70, 1, 2}, {73, 4, 2},
 };
 
-// Every cut of the plan reads sectors of size code 3, 1,024 bytes.
+// Every cut of the plan reads sectors of size code 3, 1,024 bytes, from the
+// first disk, whose tracks hold sectors R 1 to 5.
 constexpr int kCutSizeCode = 3;
+constexpr int kPlanDisk = 0;
+constexpr int kPlanFirstR = 1;
+constexpr int kPlanLastR = 5;
 constexpr int kStagingBufferSize = 400 * 1024;
 
 // The program-wide reader, opened and set up by the entry point.

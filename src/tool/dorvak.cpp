@@ -89,8 +89,8 @@ int RunDorvak(int argc, char** argv) {
         fputs(OpenFailureMessage(), stderr);
         return 1;
     }
-    g_image.SelectDisk(0);
-    g_image.SetSectorRange(1, 5);
+    g_image.SelectDisk(kPlanDisk);
+    g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
     const PlanResult plan = RunCutPlan();
     const bool shown = FlushProgress(plan.progressError);
     g_image.Open(nullptr);

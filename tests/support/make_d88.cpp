@@ -2,6 +2,7 @@
 //   make_d88 sample OUT   the sample image the README's main command cuts
 //   make_d88 seeds DIR    seed images for the fuzz targets, whole and damaged
 //   make_d88 worst OUT    the costliest image for the sector walk
+//   make_d88 damaged OUT  the sample with a missing, a short and a count-0 sector
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,26 @@
 #include "d88_builder.h"
 
 namespace {
+
+// The sample image, but sector (6,0,2) of track 12 is missing, (11,0,4) of
+// track 22 holds 512 bytes, and the second header of track 32 states a sector
+// count of 0.
+Bytes DamagedImage() {
+    DiskBuilder disk;
+    disk.Name("DAMAGED");
+    for (int track = 0; track < 80; ++track) {
+        for (int r = 1; r <= 5; ++r) {
+            Sector s = PatternSector(track / 2, track % 2, r, 3, track == 22 && r == 4 ? 512 : 1024);
+            if (track == 32 && r == 2) {
+                s.count = 0;
+            }
+            if (!(track == 12 && r == 2)) {
+                disk.AddSector(track, s);
+            }
+        }
+    }
+    return disk.Build();
+}
 
 bool Write(const std::string& path, const Bytes& bytes) {
     if (WriteFile(path, bytes)) {
@@ -24,6 +45,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "sample") == 0) {
         return Write(argv[2], StandardDisk(80).Build()) ? 0 : 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "damaged") == 0) {
+        return Write(argv[2], DamagedImage()) ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "worst") == 0) {
         return Write(argv[2], WorstCaseImage()) ? 0 : 1;
     }
@@ -35,6 +59,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR | worst OUT\n");
+    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR | worst OUT | damaged OUT\n");
     return 2;
 }

@@ -1,0 +1,46 @@
+// How long the page takes from a dropped sample image to the zip being
+// ready, against a native dorvak run of the same image on the same machine,
+// as a ratio of medians; and the page's size. Needs web/build.sh and the
+// native build in build/.
+//   node web/bench.mjs [RUNS, default 20]
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+import { findChromium } from "./chromium.mjs";
+
+const top = join(dirname(fileURLToPath(import.meta.url)), "..");
+const html = join(top, "build-web", "dorvak.html");
+const runs = Number(process.argv[2] || 20);
+const scratch = mkdtempSync(join(tmpdir(), "dorvak-bench-"));
+const sample = join(scratch, "sample.d88");
+spawnSync(join(top, "build", "make_d88"), ["sample", sample]);
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const nativeMs = [];
+for (let i = 0; i < runs; ++i) {
+  const work = mkdtempSync(join(scratch, "native-"));
+  const started = process.hrtime.bigint();
+  spawnSync(join(top, "build", "dorvak"), [sample], { cwd: work });
+  nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+}
+
+const browser = await chromium.launch({ executablePath: findChromium() });
+const page = await browser.newPage();
+await page.goto(pathToFileURL(html).href);
+await page.waitForSelector("body[data-ready=true]");
+const pageMs = [];
+for (let i = 1; i <= runs; ++i) {
+  await page.setInputFiles("#picker", sample);
+  await page.waitForSelector(`body[data-run="${i}"]`);
+  pageMs.push(Number(await page.evaluate(() => document.body.dataset.runMs)));
+}
+await browser.close();
+
+console.log(`page: ${statSync(html).size} bytes`);
+console.log(`native dorvak, median of ${runs}: ${median(nativeMs).toFixed(1)} ms`);
+console.log(`page, drop to zip ready, median of ${runs}: ${median(pageMs).toFixed(1)} ms`);
+console.log(`ratio page / native: ${(median(pageMs) / median(nativeMs)).toFixed(1)}`);

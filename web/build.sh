@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the page into build-web/dorvak.html: the project's own reader, cut
+# plan, dorvak and d88ls compiled with Debian's emscripten, and the page's
+# script and the zip library (fflate, from npm) inlined, so that the one
+# file works opened from disk as well as served, and loads nothing.
+#   web/build.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+out=$top/build-web
+mkdir -p "$out"
+# Debian's emcc finds its own JavaScript modules there with this Node.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+[ -d "$here/node_modules/fflate" ] || (cd "$here" && npm ci --no-audit --no-fund)
+
+sources=(src/image/d88_file.cpp src/tool/cut_plan.cpp src/tool/dorvak.cpp src/ls/d88ls.cpp web/page_api.cpp)
+flags=(-std=c++17 -O2 -fno-exceptions -fno-rtti -D_FILE_OFFSET_BITS=64 -Wall -Wextra -Werror
+       -I"$top/src/image" -I"$top/src/tool" -I"$top/src/ls")
+objects=()
+for source in "${sources[@]}"; do
+  object=$out/$(basename "$source" .cpp).o
+  emcc "${flags[@]}" -c "$top/$source" -o "$object"
+  objects+=("$object")
+done
+emcc -O2 "${objects[@]}" -o "$out/dorvak-module.js" \
+  -sMODULARIZE=1 -sEXPORT_NAME=createDorvak -sSINGLE_FILE=1 -sENVIRONMENT=web \
+  -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 \
+  -sEXPORTED_FUNCTIONS=_dorvak_cut,_dorvak_listing,_dorvak_plan,_free \
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
+
+node "$here/assemble.mjs" "$here/page.html" "$here/node_modules/fflate/umd/index.js" "$out/dorvak-module.js" \
+  "$out/dorvak.html"
+echo "built $out/dorvak.html ($(wc -c <"$out/dorvak.html") bytes)"
