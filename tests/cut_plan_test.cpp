@@ -364,39 +364,35 @@ TEST(CutPlan, ImageThatIsNotARegularFileIsRefused) {
 
 TEST(CutPlan, TheImageIsNeverOverwritten) {
     const Bytes image = StandardDisk(80).Build();
+    // How the output name `name` reaches the image, and which path dorvak is given.
+    enum class Reach { kIsTheImage, kSymbolicLink, kHardLink };
     struct Case {
         const char* what;
-        const char* name;  // the output name that reaches the image
-        std::function<std::string(const Cut& cut)> place;  // puts the image in place, gives its path
+        const char* name;
+        Reach reach;
+        bool cutThroughName;  // dorvak is given `name`, not the image's own path
     };
     const Case cases[] = {
-        {"the image is named MUS05", "MUS05",
-         [&image](const Cut& cut) {
-             WriteFile(cut.work + "/MUS05", image);
-             return std::string("MUS05");
-         }},
-        {"DRIVER is a symbolic link to the image", "DRIVER",
-         [&image](const Cut& cut) {
-             WriteFile(cut.root.File("image/disk.d88"), image);
-             symlink("../image/disk.d88", (cut.work + "/DRIVER").c_str());
-             return std::string("../image/disk.d88");
-         }},
-        {"IPL is a hard link to the image", "IPL",
-         [&image](const Cut& cut) {
-             WriteFile(cut.root.File("image/disk.d88"), image);
-             link(cut.root.File("image/disk.d88").c_str(), (cut.work + "/IPL").c_str());
-             return std::string("../image/disk.d88");
-         }},
-        {"the image is cut through the link MUS12", "MUS12",
-         [&image](const Cut& cut) {
-             WriteFile(cut.root.File("image/disk.d88"), image);
-             symlink("../image/disk.d88", (cut.work + "/MUS12").c_str());
-             return std::string("MUS12");
-         }},
+        {"the image is named MUS05", "MUS05", Reach::kIsTheImage, true},
+        {"DRIVER is a symbolic link to the image", "DRIVER", Reach::kSymbolicLink, false},
+        {"IPL is a hard link to the image", "IPL", Reach::kHardLink, false},
+        {"the image is cut through the link MUS12", "MUS12", Reach::kSymbolicLink, true},
+    };
+    // Puts the image in place for a case and gives the path to cut.
+    auto place = [&image](const Cut& cut, const Case& c) {
+        const std::string named = cut.work + "/" + c.name;
+        const std::string own = cut.root.File("image/disk.d88");
+        WriteFile(c.reach == Reach::kIsTheImage ? named : own, image);
+        if (c.reach == Reach::kSymbolicLink) {
+            symlink("../image/disk.d88", named.c_str());
+        } else if (c.reach == Reach::kHardLink) {
+            link(own.c_str(), named.c_str());
+        }
+        return c.cutThroughName ? std::string(c.name) : std::string("../image/disk.d88");
     };
     for (const Case& c : cases) {
         Cut cut;
-        cut.RunOn(c.place(cut));
+        cut.RunOn(place(cut, c));
         EXPECT_EQ(cut.run.status, 1) << c.what;
         EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
         EXPECT_EQ(cut.run.err, ConsoleText(std::string("dorvak: ") + c.name + ": not written, it is the image being cut\n"))

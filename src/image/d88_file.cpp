@@ -276,15 +276,9 @@ SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* de
         result.end = SearchEnd::kTrackPastDisk;
         return result;
     }
-    int64_t position = diskOffset + trackOffsets[track];
-    // A track that starts past the end ends like one whose first header is cut
-    // off, whether the stream would refuse such a position or not.
-    if (position >= fileSize) {
-        result.end = SearchEnd::kFileEnded;
-        return result;
-    }
-    if (!SeekStream(file, position, SEEK_SET)) {
-        result.end = SearchEnd::kTrackUnreachable;
+    int64_t position = 0;
+    if (!SeekToTrack(track, &position)) {
+        result.end = position >= fileSize ? SearchEnd::kFileEnded : SearchEnd::kTrackUnreachable;
         return result;
     }
     for (int i = 0; i < kMaxSectorsPerTrack; ++i) {
@@ -401,7 +395,9 @@ void D88File::ClearSelection() {
 }
 
 // Positions the stream at the first sector header of `track` of the selected
-// disk and gives that position. False when the track is absent or out of reach.
+// disk and gives that position. False when the track is absent or out of
+// reach; a track that starts past the end of the file is, whether the stream
+// would refuse such a position or not.
 bool D88File::SeekToTrack(int track, int64_t* position) {
     const TrackPlace place = GetTrackPlace(track);
     if (file == nullptr || place == TrackPlace::kAbsent || place == TrackPlace::kPastDisk) {

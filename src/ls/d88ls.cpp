@@ -65,6 +65,17 @@ const char* ReachMark(SearchReach reach) {
     return nullptr;
 }
 
+// A sector's marks, in the order both listings give them: deleted data, the
+// status byte, data the file cuts off, and a search for its ID that does not
+// return it. An absent mark is nullptr.
+struct SectorMarks {
+    explicit SectorMarks(const SectorRecord& s)
+        : names{s.deleted == kDeletedData ? "deleted" : nullptr, StatusMark(s.status, other),
+                s.present < s.dataSize ? "cut-off" : nullptr, ReachMark(s.reach)} {}
+    char other[16];
+    const char* names[4];
+};
+
 // Writes `text` with every byte that is not plain printable ASCII (and the
 // quote and backslash) escaped, as \xNN, or as JSON's \u00NN, so no name or
 // path can upset a terminal or a JSON parser.
@@ -127,18 +138,11 @@ void PrintSector(FILE* out, const SectorRecord& s) {
     if (s.dataSize != SectorSizeForCode(s.n)) {
         fprintf(out, "=%d", s.dataSize);
     }
-    if (s.deleted == kDeletedData) {
-        fputs("+deleted", out);
-    }
-    char other[16];
-    if (const char* status = StatusMark(s.status, other)) {
-        fprintf(out, "+%s", status);
-    }
-    if (s.present < s.dataSize) {
-        fputs("+cut-off", out);
-    }
-    if (const char* reach = ReachMark(s.reach)) {
-        fprintf(out, "+%s", reach);
+    SectorMarks marks(s);
+    for (const char* mark : marks.names) {
+        if (mark != nullptr) {
+            fprintf(out, "+%s", mark);
+        }
     }
 }
 
@@ -188,10 +192,8 @@ void PrintJsonSector(FILE* out, const SectorRecord& s) {
     fprintf(out, "{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,\"marks\":[",
            s.c, s.h, s.r, s.n, s.count, s.dataSize, s.present, s.status);
     const char* separator = "";
-    char other[16];
-    const char* marks[] = {s.deleted == kDeletedData ? "deleted" : nullptr, StatusMark(s.status, other),
-                           s.present < s.dataSize ? "cut-off" : nullptr, ReachMark(s.reach)};
-    for (const char* mark : marks) {
+    SectorMarks marks(s);
+    for (const char* mark : marks.names) {
         if (mark != nullptr) {
             fprintf(out, "%s\"%s\"", separator, mark);
             separator = ",";

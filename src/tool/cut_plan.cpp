@@ -41,15 +41,30 @@ void PrintWhyNotFound(FILE* out, const SectorSearch& search) {
     }
 }
 
+// A binary write stream on the descriptor `fd`, or nullptr (and `fd`
+// closed) when there is none.
+FILE* WriteStreamOn(int fd) {
+    if (fd < 0) {
+        return nullptr;
+    }
+#ifdef _WIN32
+    FILE* stream = _fdopen(fd, "wb");
+    if (stream == nullptr) {
+        _close(fd);
+    }
+#else
+    FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        close(fd);
+    }
+#endif
+    return stream;
+}
+
 // Creates `name` for binary writing if no file of that name exists yet.
 FILE* CreateNew(const char* name) {
 #ifdef _WIN32
-    const int fd = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (fd >= 0 && stream == nullptr) {
-        _close(fd);
-    }
-    return stream;
+    return WriteStreamOn(_open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE));
 #else
     return fopen(name, "wbx");
 #endif
@@ -59,19 +74,10 @@ FILE* CreateNew(const char* name) {
 // it can be compared with the image before any byte of it changes.
 FILE* OpenExisting(const char* name) {
 #ifdef _WIN32
-    const int fd = _open(name, _O_WRONLY | _O_BINARY);
-    FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (fd >= 0 && stream == nullptr) {
-        _close(fd);
-    }
+    return WriteStreamOn(_open(name, _O_WRONLY | _O_BINARY));
 #else
-    const int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    FILE* stream = fd < 0 ? nullptr : fdopen(fd, "wb");
-    if (fd >= 0 && stream == nullptr) {
-        close(fd);
-    }
+    return WriteStreamOn(open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC));
 #endif
-    return stream;
 }
 
 // Empties the regular file behind `stream`; a device is written as it is.
