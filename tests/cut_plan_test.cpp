@@ -105,8 +105,8 @@ struct Cut {
     void Run(const std::string& imageName) { RunOn("../image/" + imageName); }
 
     // Runs dorvak on `path`, as given, from the working directory.
-    void RunOn(const std::string& path, const Stdout& out = kCapturedStdout) {
-        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {path}, work, {{"LC_ALL", "C"}}, out);
+    void RunOn(const std::string& path, const Stdout& out = kCapturedStdout, RunAs as = RunAs::kTestUser) {
+        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {path}, work, {{"LC_ALL", "C"}}, out, as);
     }
 
     Bytes Output(const std::string& name) const { return ReadFile(work + "/" + name); }
@@ -197,6 +197,18 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
 
     Sector shortSector = PatternSector(11, 0, 4, 3, 512);
     Sector wrongN = PatternSector(16, 0, 5, 2, 1024);
+    // Track 22 with sector (11, 0, 4), which MUS05 reads, given a status byte.
+    auto track22With = [](uint8_t status, int size = 1024, uint8_t deleted = 0) {
+        Sector marked = PatternSector(11, 0, 4, 3, size);
+        marked.status = status;
+        marked.deleted = deleted;
+        return StandardDiskWithTrack(22, {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3),
+                                          marked, PatternSector(11, 0, 5)})
+            .Build();
+    };
+    Sector idError = PatternSector(1, 1, 2);
+    idError.status = 0xA0;
+    const std::string mus05Marked = "dorvak: MUS05: sector (11,0,4,3) of track 22 is marked ";
     const CutCase cases[] = {
         {"missing sector (6, 0, 2)",
          StandardDiskWithTrack(12, {PatternSector(6, 0, 1), PatternSector(6, 0, 3), PatternSector(6, 0, 4), PatternSector(6, 0, 5)}).Build(),
@@ -230,6 +242,24 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
          {{"MUS05", Concat({PatternData(11, 0, 3), Zeros(1024)})}},
          "dorvak: MUS05: sector (11,0,4,3) of track 22 came up short: 0 of 1024 bytes\n"},
         {"track 12's entry inside the disk header, followed to its sectors", InsideHeaderDisk().Build(), {}, ""},
+        // An error status is told; the bytes are the image's all the same.
+        {"data CRC error", track22With(0xB0), {},
+         mus05Marked + "data-crc-error; its bytes are as the image stores them\n"},
+        {"a status without a name", track22With(0x05), {},
+         mus05Marked + "status-0x05; its bytes are as the image stores them\n"},
+        {"ID CRC error in the second sector of DRIVER",
+         StandardDiskWithTrack(3, {PatternSector(1, 1, 1), idError, PatternSector(1, 1, 3), PatternSector(1, 1, 4),
+                                   PatternSector(1, 1, 5)}).Build(),
+         {},
+         "dorvak: DRIVER: sector (1,1,2,3) of track 3 is marked id-crc-error; its bytes are as the image stores them\n"},
+        {"a marked sector that also comes up short", track22With(0xF0, 512),
+         {{"MUS05", Concat({PatternData(11, 0, 3), PatternData(11, 0, 4, 512), Zeros(512)})}},
+         mus05Marked + "no-data-mark; its bytes are as the image stores them\n"
+         "dorvak: MUS05: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes\n"},
+        // Deleted data is no error: nothing is told, and the run succeeds.
+        {"deleted data in the status byte", track22With(0x10), {}, ""},
+        {"deleted data in the deleted mark", track22With(0x00, 1024, 0x10), {}, ""},
+        {"an error status outside the plan", StandardDiskWithTrack(60, {idError}).Build(), {}, ""},
         {"truncated image",
          Bytes(whole.begin(), whole.begin() + static_cast<long>(truncatedAt)),
          {{"MUS12", Concat({PatternData(36, 1, 4, 300), Zeros(1024 + 724)})}},
@@ -269,6 +299,66 @@ TEST(CutPlan, NothingFoundGivesZeroFilesAndFifteenReports) {
                NothingFound("the search gave up after 65535 sector headers")});
 }
 
+// A disk of 80 tracks of `sectors` sectors R 1 up, each of size code n, with
+// its own C and H; the first `otherTracks` of the plan's tracks hold that
+// layout and the rest hold the cut's own.
+Bytes LayoutDisk(int sectors, int n, size_t otherTracks = kCutPlanTracks.size()) {
+    const std::vector<int> others(kCutPlanTracks.begin(), kCutPlanTracks.begin() + static_cast<long>(otherTracks));
+    DiskBuilder disk;
+    for (int t = 0; t < 80; ++t) {
+        const bool other = std::find(others.begin(), others.end(), t) != others.end();
+        for (int r = 1; r <= (other ? sectors : 5); ++r) {
+            disk.AddSector(t, other ? PatternSector(t / 2, t % 2, r, n, 128 << n) : PatternSector(t / 2, t % 2, r));
+        }
+    }
+    return disk.Name("DORVAK TEST").Build();
+}
+
+TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
+    Files zeros;
+    for (const PlannedFile& f : kPlan) {
+        zeros[f.name] = Zeros(static_cast<size_t>(f.length));
+    }
+    ExpectCut({"16 sectors of 256 bytes", LayoutDisk(16, 1), zeros,
+               NothingFound("not among the track's 16 sectors") +
+                   "dorvak: the plan's tracks hold 16 sectors of 256 bytes (N 1); the cut reads sectors 1 to 5 of "
+                   "1024 bytes (N 3): this is probably not the disk dorvak cuts\n"});
+
+    // The closing line, or none, when the cut fell short on other disks.
+    const std::string tail = ": this is probably not the disk dorvak cuts\n";
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::string line;  // the closing line, "" for none
+    };
+    const size_t planTracks = kCutPlanTracks.size();
+    const Case cases[] = {
+        {"26 sectors of 128 bytes", LayoutDisk(26, 0),
+         "dorvak: the plan's tracks hold 26 sectors of 128 bytes (N 0); the cut reads sectors 1 to 5 of 1024 bytes (N 3)" +
+             tail},
+        {"9 sectors of 512 bytes on most of the plan's tracks", LayoutDisk(9, 2, planTracks / 2 + 1),
+         "dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 bytes (N 3)" +
+             tail},
+        {"on only half of them", LayoutDisk(9, 2, planTracks / 2), ""},
+        {"a damaged disk of the cut's layout", CountZeroDisk().Build(), ""},
+        {"no disk at all", {}, ""},
+        {"headers that never end a walk", WorstCaseImage(), ""},
+    };
+    for (const Case& c : cases) {
+        Cut cut(c.image);
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        const std::string& err = cut.run.err;
+        const size_t last = err.rfind('\n', err.size() - 2);
+        const std::string lastLine = err.substr(last == std::string::npos ? 0 : last + 1);
+        if (c.line.empty()) {
+            EXPECT_EQ(err.find(tail), std::string::npos) << c.what << ": " << lastLine;
+        } else {
+            EXPECT_EQ(lastLine, ConsoleText(c.line)) << c.what;
+            EXPECT_EQ(err.find(tail), err.size() - ConsoleText(tail).size()) << c.what << ": one such line";
+        }
+    }
+}
+
 TEST(CutPlan, ExistingFilesAreTruncatedAndOverwritten) {
     Cut cut(StandardDisk(80).Build(), [](const std::string& work) {
         for (const PlannedFile& f : kPlan) {
@@ -304,13 +394,17 @@ TEST(CutPlan, FailedWriteIsReported) {
     if (TargetIsWindows() || access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "needs /dev/full";
     }
-    Cut cut(StandardDisk(80).Build(), [](const std::string& work) {
-        ASSERT_EQ(symlink("/dev/full", (work + "/MUS04").c_str()), 0);
-    });
-    EXPECT_EQ(cut.run.status, 1);
-    EXPECT_EQ(cut.run.out, ProgressLines());
-    EXPECT_EQ(cut.run.err, "dorvak: cannot write MUS04: No space left on device\n");
-    EXPECT_EQ(cut.Output("MUS05"), WellFormedFiles()["MUS05"]);
+    // A 2 KiB piece stays in the stream's buffer until the close fails; a
+    // 4 KiB one fills the buffer, and its write itself fails.
+    for (const char* name : {"MUS04", "DRIVER"}) {
+        Cut cut(StandardDisk(80).Build(), [name](const std::string& work) {
+            ASSERT_EQ(symlink("/dev/full", (work + "/" + name).c_str()), 0);
+        });
+        EXPECT_EQ(cut.run.status, 1) << name;
+        EXPECT_EQ(cut.run.out, ProgressLines()) << name;
+        EXPECT_EQ(cut.run.err, std::string("dorvak: cannot write ") + name + ": No space left on device\n") << name;
+        EXPECT_EQ(cut.Output("MUS05"), WellFormedFiles()["MUS05"]) << name;
+    }
 }
 
 // Fifteen earlier files that a refused run must leave as they are.
@@ -401,6 +495,113 @@ TEST(CutPlan, TheImageIsNeverOverwritten) {
             EXPECT_EQ(cut.Output(name), name == c.name ? image : bytes) << c.what << ": " << name;
         }
         EXPECT_EQ(ListFolder(cut.work), PlanNames()) << c.what;
+    }
+}
+
+TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "FIFOs and symbolic links";
+    }
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& work)> prepare;
+        std::string err;
+        std::vector<std::string> unread;  // names not to read back (a FIFO blocks)
+    };
+    const Case cases[] = {
+        {"DRIVER is a FIFO that no one reads",
+         [](const std::string& work) { mkfifo((work + "/DRIVER").c_str(), 0600); },
+         "dorvak: cannot create DRIVER: No such device or address\n",
+         {"DRIVER"}},
+        {"IPL is a link to a FIFO that no one reads",
+         [](const std::string& work) {
+             mkfifo((work + "/../fifo").c_str(), 0600);
+             symlink("../fifo", (work + "/IPL").c_str());
+         },
+         "dorvak: cannot create IPL: No such device or address\n",
+         {"IPL"}},
+        {"MUS02 is a symbolic link to MUS01",
+         [](const std::string& work) { symlink("MUS01", (work + "/MUS02").c_str()); },
+         "dorvak: MUS02: not written, it is the file MUS01 was written to\n",
+         {"MUS02"}},
+        {"MUS09 is a hard link to MUS08",
+         [](const std::string& work) {
+             WriteFile(work + "/MUS08", Bytes(100, 0x55));
+             link((work + "/MUS08").c_str(), (work + "/MUS09").c_str());
+         },
+         "dorvak: MUS09: not written, it is the file MUS08 was written to\n",
+         {"MUS09"}},
+    };
+    for (const Case& c : cases) {
+        Cut cut(StandardDisk(80).Build(), c.prepare);
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
+        EXPECT_EQ(cut.run.err, c.err) << c.what;
+        // Every other file holds its own piece, the earlier one of a link included.
+        for (const auto& [name, bytes] : WellFormedFiles()) {
+            if (std::find(c.unread.begin(), c.unread.end(), name) == c.unread.end()) {
+                EXPECT_EQ(cut.Output(name), bytes) << c.what << ": " << name;
+            }
+        }
+    }
+}
+
+TEST(CutPlan, AsAnOrdinaryUser) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "runs the program as another user";
+    }
+    const Bytes image = StandardDisk(80).Build();
+    struct Case {
+        const char* what;
+        std::function<std::string(const Cut& cut)> prepare;  // gives the path to cut
+        std::string err;
+        std::vector<std::string> files;  // the names in the folder afterwards
+        std::map<std::string, Bytes> kept;  // files left as they were
+    };
+    std::string noFolder;
+    for (const PlannedFile& f : kPlan) {
+        noFolder += std::string("dorvak: cannot create ") + f.name + ": Permission denied\n";
+    }
+    const Case cases[] = {
+        {"a folder the user may not write",
+         [](const Cut& cut) {
+             chmod(cut.work.c_str(), 0555);
+             return std::string("../image/disk.d88");
+         },
+         noFolder, {}, {}},
+        {"a read-only MUS03 already there",
+         [](const Cut& cut) {
+             WriteFile(cut.work + "/MUS03", Bytes(100, 0x55));
+             chmod((cut.work + "/MUS03").c_str(), 0444);
+             return std::string("../image/disk.d88");
+         },
+         "dorvak: cannot create MUS03: Permission denied\n", PlanNames(), {{"MUS03", Bytes(100, 0x55)}}},
+        {"a read-only image named MUS05, cut through that name",
+         [&image](const Cut& cut) {
+             WriteFile(cut.work + "/MUS05", image);
+             chmod((cut.work + "/MUS05").c_str(), 0444);
+             return std::string("MUS05");
+         },
+         "dorvak: MUS05: not written, it is the image being cut\n", PlanNames(), {{"MUS05", image}}},
+    };
+    for (const Case& c : cases) {
+        Cut cut;
+        WriteFile(cut.root.File("image/disk.d88"), image);
+        chmod(cut.root.Path().c_str(), 0755);
+        chmod(cut.root.File("image").c_str(), 0755);
+        chmod(cut.root.File("image/disk.d88").c_str(), 0644);
+        chmod(cut.work.c_str(), 0777);
+        cut.RunOn(c.prepare(cut), kCapturedStdout, RunAs::kOrdinaryUser);
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
+        EXPECT_EQ(cut.run.err, c.err) << c.what;
+        EXPECT_EQ(ListFolder(cut.work), c.files) << c.what;
+        for (const auto& [name, bytes] : WellFormedFiles()) {
+            if (std::find(c.files.begin(), c.files.end(), name) != c.files.end()) {
+                const auto kept = c.kept.find(name);
+                EXPECT_EQ(cut.Output(name), kept != c.kept.end() ? kept->second : bytes) << c.what << ": " << name;
+            }
+        }
     }
 }
 

@@ -129,11 +129,13 @@ TEST(D88ls, WorstCaseImageStaysBounded) {
         lines.push_back(run.out.substr(at, std::min(end - at, size_t{60})));
         at = end + 1;
     }
+    // All those tracks start at the same place: the first is listed, the
+    // others refer to it.
     ASSERT_EQ(lines.size(), 2 + kCutPlanTracks.size());
     for (size_t i = 0; i < kCutPlanTracks.size(); ++i) {
         int t = kCutPlanTracks[i];
         std::string head = "track " + std::to_string(t) + " C " + std::to_string(t / 2) + " H " +
-                           std::to_string(t % 2) + " sectors 65535" + (t == 3 ? ":" : " off-track:");
+                           std::to_string(t % 2) + (i == 0 ? " sectors 65535:" : " same sectors as disk 0 track 3");
         EXPECT_EQ(lines[2 + i].substr(0, head.size()), head);
     }
 }

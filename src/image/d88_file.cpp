@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include <algorithm>
+
 #include "d88_layout.h"
 
 #ifdef _WIN32
@@ -91,34 +93,6 @@ FILE* OpenRegularFile(const char* path, int64_t* size, OpenResult* result) {
     return file;
 }
 
-// Which file a stream reads or writes: device and file number. False for a
-// stream that no file stands behind.
-bool IdentifyFile(FILE* stream, uint64_t* device, uint64_t* index) {
-#ifdef _WIN32
-    const int fd = _fileno(stream);
-    if (fd < 0) {
-        return false;
-    }
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
-        return false;
-    }
-    *device = info.dwVolumeSerialNumber;
-    *index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
-#else
-    const int fd = fileno(stream);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) {
-        return false;
-    }
-    *device = static_cast<uint64_t>(info.st_dev);
-    *index = static_cast<uint64_t>(info.st_ino);
-    return true;
-#endif
-}
-
 // The size of what `stream` holds, for a stream the caller opened; the
 // largest offset when it can't tell.
 int64_t StreamSize(FILE* stream) {
@@ -133,14 +107,68 @@ bool IdMatches(const unsigned char* header, int c, int h, int r, int n) {
            header[kSectorNAt] == n;
 }
 
-bool SameId(const SectorRecord& a, const SectorRecord& b) {
-    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n;
+// A sector ID as one number, for ordering records by ID.
+uint32_t IdKey(const SectorRecord& s) {
+    return static_cast<uint32_t>(s.c) << 24 | static_cast<uint32_t>(s.h) << 16 | static_cast<uint32_t>(s.r) << 8 | s.n;
+}
+
+// Marks every record that an earlier record of the same ID shadows, among
+// records that a count of 0 has not already put out of reach. The records
+// are ordered by ID and stored place, marked, and put back in stored order,
+// so a track of thousands of distinct IDs costs n log n, not n squared.
+void MarkShadowed(SectorRecord* records, int count) {
+    SectorRecord* end = records + count;
+    std::sort(records, end, [](const SectorRecord& a, const SectorRecord& b) {
+        return IdKey(a) != IdKey(b) ? IdKey(a) < IdKey(b) : a.position < b.position;
+    });
+    for (int i = 1; i < count; ++i) {
+        SectorRecord& record = records[i];
+        if (record.reach == SearchReach::kFound && IdKey(record) == IdKey(records[i - 1])) {
+            record.reach = SearchReach::kShadowed;
+        }
+    }
+    std::sort(records, end, [](const SectorRecord& a, const SectorRecord& b) { return a.position < b.position; });
 }
 
 // Sector data up to this size is skipped by reading it, larger data by seeking.
 constexpr int kSkipByReadingLimit = 4096;
 
 }  // namespace
+
+bool IdentifyStream(FILE* stream, FileIdentity* identity) {
+#ifdef _WIN32
+    const int fd = _fileno(stream);
+    if (fd < 0) {
+        return false;
+    }
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
+        return false;
+    }
+    *identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+#else
+    const int fd = fileno(stream);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        return false;
+    }
+    *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return true;
+#endif
+}
+
+const char* StatusName(uint8_t status, char (&other)[16]) {
+    switch (status) {
+        case 0x00: return nullptr;
+        case 0xA0: return "id-crc-error";
+        case 0xB0: return "data-crc-error";
+        case 0xE0: return "no-address-mark";
+        case 0xF0: return "no-data-mark";
+        default: snprintf(other, sizeof other, "status-0x%02X", status); return other;
+    }
+}
 
 int SectorSizeForCode(int n) {
     // 128 << n overflows an int from n 24 on; such a size stands for "no limit".
@@ -208,12 +236,36 @@ void D88File::Index(FILE* stream, int64_t size) {
 }
 
 bool D88File::IsImageFile(FILE* stream) const {
-    uint64_t imageDevice = 0;
-    uint64_t imageIndex = 0;
-    uint64_t device = 0;
-    uint64_t index = 0;
-    return file != nullptr && IdentifyFile(file, &imageDevice, &imageIndex) && IdentifyFile(stream, &device, &index) &&
-           device == imageDevice && index == imageIndex;
+    FileIdentity image = {0, 0};
+    FileIdentity other = {0, 0};
+    return file != nullptr && IdentifyStream(file, &image) && IdentifyStream(stream, &other) && SameFile(image, other);
+}
+
+bool D88File::IsImagePath(const char* path) const {
+    FileIdentity image = {0, 0};
+    if (file == nullptr || !IdentifyStream(file, &image)) {
+        return false;
+    }
+#ifdef _WIN32
+    // No access is asked for, so a file the caller may not read still tells who it is.
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    const FileIdentity other = {info.dwVolumeSerialNumber,
+                                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return known && SameFile(image, other);
+#else
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        return false;
+    }
+    return SameFile(image, {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
+#endif
 }
 
 bool D88File::SelectDisk(int index) {
@@ -267,7 +319,7 @@ TrackPlace D88File::GetTrackPlace(int track) const {
 }
 
 SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* dest, int maxLength) {
-    SectorSearch result = {SearchEnd::kNoTrack, 0, 0, 0, 0};
+    SectorSearch result = {SearchEnd::kNoTrack, 0, 0, 0, 0, kStatusNormal};
     const TrackPlace place = file != nullptr ? GetTrackPlace(track) : TrackPlace::kAbsent;
     if (place == TrackPlace::kAbsent) {
         return result;
@@ -298,6 +350,7 @@ SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* de
         if (IdMatches(header, c, h, r, n)) {
             result.end = SearchEnd::kFound;
             result.dataSize = size;
+            result.status = header[kStatusAt];
             result.present = PresentAt(position, size);
             const int length = size < maxLength ? size : maxLength;
             // Counts only what arrived: data cut off by the end of the file is short.
@@ -326,7 +379,7 @@ int D88File::ReadSector(int track, int c, int h, int r, int n, void* dest, int m
 
 RunRead D88File::ReadRun(int track, int c, int h, int r, int n, void* dest, int length) {
     unsigned char* out = static_cast<unsigned char*>(dest);
-    RunRead run = {0, {track, c, h, r, n}, {SearchEnd::kFound, 0, 0, 0, 0}};
+    RunRead run = {0, {track, c, h, r, n}, {SearchEnd::kFound, 0, 0, 0, 0, kStatusNormal}, false, {}, kStatusNormal};
     int chunk = SectorSizeForCode(n);
     while (run.done < length) {
         if (chunk > length - run.done) {
@@ -334,6 +387,11 @@ RunRead D88File::ReadRun(int track, int c, int h, int r, int n, void* dest, int 
         }
         const SectorAddress at = run.failedAt;
         run.failure = FindSector(at.track, at.c, at.h, at.r, at.n, out + run.done, chunk);
+        if (!run.marked && run.failure.end == SearchEnd::kFound && IsErrorStatus(run.failure.status)) {
+            run.marked = true;
+            run.markedAt = at;
+            run.markedStatus = run.failure.status;
+        }
         if (run.failure.copied < chunk) {
             return run;
         }
@@ -349,14 +407,20 @@ int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int 
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
     const int entries = maxLength > 0 ? maxLength / 4 : 0;
-    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr);
+    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr);
 }
 
 int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
-    return WalkTrack(track, maxRecords, nullptr, dest);
+    return WalkTrack(track, maxRecords, nullptr, dest, nullptr);
 }
 
-int D88File::CountSectors(int track) { return WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr); }
+int D88File::CountSectors(int track) { return WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, nullptr); }
+
+TrackSummary D88File::SummarizeTrack(int track) {
+    TrackSummary summary = {0, false, false, -1, -1, -1};
+    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary);
+    return summary;
+}
 
 SectorAddress D88File::NextSector(SectorAddress at) const {
     if (at.r != lastSectorNumber) {
@@ -417,16 +481,23 @@ int D88File::PresentAt(int64_t position, int size) const {
 }
 
 // Walks the sector headers of `track` for the listings: up to maxSectors of
-// them, each written as a 4-byte ID to `ids` or as a record to `records`.
-// Unlike a sector search, a count of 0 does not end the walk; the end of the
-// file, or a header whose count says it is the last, does. Each record says
-// what a search for its own ID returns, by the rules of FindSector.
-int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records) {
+// them, each written as a 4-byte ID to `ids` or as a record to `records`,
+// and each judged into `summary`. Unlike a sector search, a count of 0 does
+// not end the walk; the end of the file, or a header whose count says it is
+// the last, does. Each record says what a search for its own ID returns, by
+// the rules of FindSector.
+int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary) {
     int64_t position = 0;
     if (!SeekToTrack(track, &position)) {
         return 0;
     }
     bool searchesEnded = false;
+    // What the headers so far have in common, for the summary.
+    unsigned char first[kSectorHeaderSize] = {};
+    bool uniform = true;
+    uint8_t seenR[32] = {};
+    int lowR = 255;
+    int highR = 0;
     int listed = 0;
     while (listed < kMaxSectorsPerTrack && listed < maxSectors) {
         unsigned char header[kSectorHeaderSize];
@@ -444,26 +515,47 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
             record = SectorRecord{header[kSectorCAt],    header[kSectorHAt], header[kSectorRAt],
                                   header[kSectorNAt],    count,              size,
                                   header[kDeletedMarkAt], header[kStatusAt], SearchReach::kFound,
-                                  PresentAt(position, size)};
+                                  PresentAt(position, size), listed};
             if (searchesEnded) {
                 record.reach = SearchReach::kPastZeroCount;
             } else if (count == 0) {
                 record.reach = SearchReach::kZeroCount;
                 searchesEnded = true;
-            } else {
-                for (int i = 0; i < listed; ++i) {
-                    if (SameId(records[i], record)) {
-                        record.reach = SearchReach::kShadowed;
-                        break;
-                    }
-                }
             }
+        }
+        if (summary != nullptr) {
+            if (listed == 0) {
+                std::memcpy(first, header, sizeof first);
+            }
+            const int r = header[kSectorRAt];
+            summary->offTrack = summary->offTrack || header[kSectorCAt] != TrackCylinder(track) ||
+                                header[kSectorHAt] != TrackHead(track);
+            uniform = uniform && header[kSectorCAt] == first[kSectorCAt] && header[kSectorHAt] == first[kSectorHAt] &&
+                      header[kSectorNAt] == first[kSectorNAt] && count == ReadLe16(first + kSectorCountAt) &&
+                      size == SectorSizeForCode(header[kSectorNAt]) && (seenR[r / 8] & (1 << r % 8)) == 0;
+            seenR[r / 8] = static_cast<uint8_t>(seenR[r / 8] | 1 << r % 8);
+            lowR = r < lowR ? r : lowR;
+            highR = r > highR ? r : highR;
         }
         ++listed;
         if (!SkipData(position, size) || listed == count) {
             break;
         }
         position += size;
+    }
+    if (records != nullptr) {
+        MarkShadowed(records, listed);
+    }
+    if (summary != nullptr) {
+        summary->headers = listed;
+        // Distinct R values from lowR to highR, as many as the headers and
+        // as the count every header states: no gap, and nothing left unread.
+        summary->regular = listed > 0 && uniform && highR - lowR + 1 == listed && ReadLe16(first + kSectorCountAt) == listed;
+        if (summary->regular) {
+            summary->sizeCode = first[kSectorNAt];
+            summary->firstR = lowR;
+            summary->lastR = highR;
+        }
     }
     return listed;
 }

@@ -67,11 +67,24 @@ enum class SearchEnd {
 // The answer of one sector search.
 struct SectorSearch {
     SearchEnd end;
-    int headers;   // sector headers read; the last of them found or ended it
-    int dataSize;  // found: the data size its header states
-    int present;   // found: how much of that data the file holds
-    int copied;    // found: bytes copied to the caller, at most maxLength
+    int headers;     // sector headers read; the last of them found or ended it
+    int dataSize;    // found: the data size its header states
+    int present;     // found: how much of that data the file holds
+    int copied;      // found: bytes copied to the caller, at most maxLength
+    uint8_t status = 0;  // found: the disk controller's status in its header
 };
+
+// The status byte of a sector header: 0x00 for a sector read without fault,
+// 0x10 for deleted data, anything else a read error the controller recorded
+// (the sector's bytes are then as the image stores them).
+constexpr uint8_t kStatusNormal = 0x00;
+constexpr uint8_t kStatusDeletedData = 0x10;
+inline bool IsErrorStatus(uint8_t status) { return status != kStatusNormal && status != kStatusDeletedData; }
+
+// The name of a status byte as listings and messages give it ("data-crc-error"),
+// or nullptr for 0x00; a status without a name of its own is written into
+// `other` as "status-0xNN".
+const char* StatusName(uint8_t status, char (&other)[16]);
 
 // What a search for a listed sector's own ID returns.
 enum class SearchReach : uint8_t {
@@ -92,16 +105,54 @@ struct SectorRecord {
     uint8_t deleted;  // 0x10 marks deleted data
     uint8_t status;   // 0, or the disk controller's error status
     SearchReach reach = SearchReach::kFound;
-    int present = 0;  // bytes of the data the file holds, up to dataSize
+    int present = 0;   // bytes of the data the file holds, up to dataSize
+    int position = 0;  // where the header stands in the track, 0 for the first
+};
+
+// What one walk over every sector header of a track found, for callers that
+// judge a track as a whole without listing it.
+struct TrackSummary {
+    int headers;    // sector headers the walk visits
+    bool offTrack;  // some header's C or H is not the track's own
+    // A regular track: every header states the track's sector count and the
+    // same C, H and N, each holds 128 << N bytes, and the R run without a gap
+    // or a repeat from firstR to lastR. sizeCode, firstR and lastR are then
+    // that layout; otherwise they are -1.
+    bool regular;
+    int sizeCode;
+    int firstR;
+    int lastR;
 };
 
 // A run read: the bytes read in whole steps and, when the run fell short,
 // which step and how its search ended (its copied bytes stand at `done`).
+// `marked` says whether a sector whose bytes the run delivered carries an
+// error status; markedAt and markedStatus are then the first such sector.
 struct RunRead {
     int done;
     SectorAddress failedAt;
     SectorSearch failure;
+    bool marked;
+    SectorAddress markedAt;
+    uint8_t markedStatus;
 };
+
+// The track rule of a double-sided disk: track index = 2 x C + H.
+inline int TrackCylinder(int track) { return track / 2; }
+inline int TrackHead(int track) { return track % 2; }
+inline int TrackIndex(int c, int h) { return 2 * c + h; }
+
+// Which file an open stream reads or writes, as the system tells files apart
+// (device and file number; volume serial and file index on Windows). False
+// for a stream that no file stands behind.
+struct FileIdentity {
+    uint64_t device;
+    uint64_t index;
+};
+bool IdentifyStream(FILE* stream, FileIdentity* identity);
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.index == b.index;
+}
 
 // The bytes of a sector with size code n: 128 << n (1,024 for n 3). Codes
 // too large for an int give INT_MAX, so a step is bounded by the length alone.
@@ -130,6 +181,9 @@ public:
     // True when `stream` is an open stream of the same file as the image,
     // through whatever name or link. Streams not backed by a file never are.
     bool IsImageFile(FILE* stream) const;
+    // True when `path` names the image's file, through whatever name or link,
+    // whether or not the caller may open it.
+    bool IsImagePath(const char* path) const;
 
     // Loads disk `index` as the selected disk; false leaves none selected.
     bool SelectDisk(int index);
@@ -176,6 +230,8 @@ public:
     int ListSectors(int track, SectorRecord* dest, int maxRecords);
     // The sector headers that walk visits when nothing limits the records.
     int CountSectors(int track);
+    // The same walk over every header, judged as a whole.
+    TrackSummary SummarizeTrack(int track);
 
     // The sector after `at` in a run: the next R, or after the last R the
     // first R of the next track (head 0 to 1, or head 1 to head 0 of the next
@@ -188,7 +244,7 @@ private:
     void ClearSelection();
     bool SeekToTrack(int track, int64_t* position);
     bool SkipData(int64_t position, int size);
-    int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records);
+    int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary);
     int PresentAt(int64_t position, int size) const;
 
     FILE* file;

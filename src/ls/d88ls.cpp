@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../console/standard_streams.h"
 #include "../image/d88_file.h"
 
 namespace {
@@ -21,14 +22,25 @@ constexpr char kUsage[] =
     "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
     "of a track unless --all is given; --json writes the same as JSON.\n";
 
-// A track lists this many sector IDs, and then how many more it holds.
+// A track lists this many sector IDs, and then how many more it holds; the
+// whole file lists at most kDefaultFileLimit of them without --all.
 constexpr int kDefaultSectorLimit = 256;
+constexpr int kDefaultFileLimit = 100000;
 
 constexpr uint8_t kDeletedData = 0x10;
 constexpr int kWriteProtected = 0x10;
 
 D88File g_image;
 SectorRecord g_records[kMaxSectorsPerTrack];
+
+// Where each track listed so far starts in the file, so that a track whose
+// entry leads to the same place (of any disk) is referred to, not listed again.
+struct ListedPlace {
+    int64_t at;
+    int disk;
+    int track;
+};
+ListedPlace g_listedPlaces[kMaxDisks * kTrackCount];
 
 const char* MediaName(int type) {
     switch (type) {
@@ -38,19 +50,6 @@ const char* MediaName(int type) {
         case 0x30: return "1D";
         case 0x40: return "1DD";
         default: return "unknown";
-    }
-}
-
-// The mark of a header's status byte, or nullptr for 0; an unnamed status is
-// written into `other` as "status-0xNN".
-const char* StatusMark(uint8_t status, char (&other)[16]) {
-    switch (status) {
-        case 0x00: return nullptr;
-        case 0xA0: return "id-crc-error";
-        case 0xB0: return "data-crc-error";
-        case 0xE0: return "no-address-mark";
-        case 0xF0: return "no-data-mark";
-        default: snprintf(other, sizeof other, "status-0x%02X", status); return other;
     }
 }
 
@@ -70,7 +69,7 @@ const char* ReachMark(SearchReach reach) {
 // return it. An absent mark is nullptr.
 struct SectorMarks {
     explicit SectorMarks(const SectorRecord& s)
-        : names{s.deleted == kDeletedData ? "deleted" : nullptr, StatusMark(s.status, other),
+        : names{s.deleted == kDeletedData ? "deleted" : nullptr, StatusName(s.status, other),
                 s.present < s.dataSize ? "cut-off" : nullptr, ReachMark(s.reach)} {}
     char other[16];
     const char* names[4];
@@ -94,20 +93,44 @@ void PrintEscaped(FILE* out, const char* text, bool json) {
 struct TrackFacts {
     TrackPlace place;
     uint32_t entry;
-    int listed;  // records in g_records
-    int count;   // sector headers the walk visits
+    const ListedPlace* sameAs;  // the track listed earlier at the same place, or nullptr
+    int listed;                 // records in g_records
+    int count;                  // sector headers the walk visits
     bool offTrack;
 };
 
-TrackFacts ReadTrack(D88File& image, int track, int limit) {
-    TrackFacts facts = {image.GetTrackPlace(track), image.GetTrackOffset(track), 0, 0, false};
+// How much of the file's listing is still to be written, and where the
+// tracks listed so far start.
+struct ListingState {
+    bool all;     // every header of every track, with no limit
+    int idsLeft;  // otherwise: sector IDs the listing may still show
+    bool limitReached;
+    int places;  // entries of g_listedPlaces
+};
+
+TrackFacts ReadTrack(D88File& image, int disk, int track, ListingState& state) {
+    TrackFacts facts = {image.GetTrackPlace(track), image.GetTrackOffset(track), nullptr, 0, 0, false};
     if (facts.place == TrackPlace::kAbsent || facts.place == TrackPlace::kPastDisk) {
         return facts;
     }
+    const int64_t at = image.GetDiskOffset() + facts.entry;
+    for (int i = 0; i < state.places; ++i) {
+        if (g_listedPlaces[i].at == at) {
+            facts.sameAs = &g_listedPlaces[i];
+            return facts;
+        }
+    }
+    g_listedPlaces[state.places++] = {at, disk, track};
+    const TrackSummary summary = image.SummarizeTrack(track);
+    const int limit = state.all ? kMaxSectorsPerTrack
+                      : state.idsLeft < kDefaultSectorLimit ? state.idsLeft
+                                                            : kDefaultSectorLimit;
     facts.listed = image.ListSectors(track, g_records, limit);
-    facts.count = facts.listed < limit ? facts.listed : image.CountSectors(track);
-    for (int i = 0; i < facts.listed; ++i) {
-        facts.offTrack = facts.offTrack || g_records[i].c != track / 2 || g_records[i].h != track % 2;
+    facts.count = summary.headers;
+    facts.offTrack = summary.offTrack;
+    if (!state.all) {
+        state.idsLeft -= facts.listed;
+        state.limitReached = state.limitReached || (state.idsLeft == 0 && facts.count > facts.listed);
     }
     return facts;
 }
@@ -147,7 +170,7 @@ void PrintSector(FILE* out, const SectorRecord& s) {
 }
 
 void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
-    fprintf(out, "track %d C %d H %d", track, track / 2, track % 2);
+    fprintf(out, "track %d C %d H %d", track, TrackCylinder(track), TrackHead(track));
     if (facts.place == TrackPlace::kPastDisk) {
         fprintf(out, " entry 0x%08" PRIX32 " past the end of the disk, not followed\n", facts.entry);
         return;
@@ -156,6 +179,10 @@ void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
     // header, and the reader walks from there like from any other entry.
     if (facts.place == TrackPlace::kInsideHeader) {
         fprintf(out, " entry 0x%08" PRIX32 " inside the disk header,", facts.entry);
+    }
+    if (facts.sameAs != nullptr) {
+        fprintf(out, " same sectors as disk %d track %d\n", facts.sameAs->disk, facts.sameAs->track);
+        return;
     }
     fprintf(out, " sectors %d%s:", facts.count, facts.offTrack ? " off-track" : "");
     for (int i = 0; i < facts.listed; ++i) {
@@ -204,10 +231,14 @@ void PrintJsonSector(FILE* out, const SectorRecord& s) {
 }
 
 void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
-    fprintf(out, "%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,"
-           "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[",
-           first ? "" : ",", track, track / 2, track % 2, facts.entry, PlaceName(facts.place),
-           facts.place == TrackPlace::kPastDisk ? "false" : "true", facts.count, facts.offTrack ? "true" : "false");
+    fprintf(out, "%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,",
+            first ? "" : ",", track, TrackCylinder(track), TrackHead(track), facts.entry, PlaceName(facts.place),
+            facts.place == TrackPlace::kPastDisk ? "false" : "true");
+    if (facts.sameAs != nullptr) {
+        fprintf(out, "\"sameAs\":{\"disk\":%d,\"track\":%d}}", facts.sameAs->disk, facts.sameAs->track);
+        return;
+    }
+    fprintf(out, "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[", facts.count, facts.offTrack ? "true" : "false");
     for (int i = 0; i < facts.listed; ++i) {
         if (i > 0) {
             fputc(',', out);
@@ -218,11 +249,11 @@ void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
 }
 
 // Lists disk `disk`, which is selected, with its present tracks.
-void ListDisk(FILE* out, D88File& image, int disk, int limit, bool json) {
+void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool json) {
     json ? PrintJsonDisk(out, image, disk) : PrintDisk(out, image, disk);
     bool first = true;
     for (int track = 0; track < kTrackCount; ++track) {
-        const TrackFacts facts = ReadTrack(image, track, limit);
+        const TrackFacts facts = ReadTrack(image, disk, track, state);
         if (facts.place == TrackPlace::kAbsent) {
             continue;
         }
@@ -238,7 +269,7 @@ void ListDisk(FILE* out, D88File& image, int disk, int limit, bool json) {
 
 bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
     const int disks = image.GetDiskCount();
-    const int limit = options.all ? kMaxSectorsPerTrack : kDefaultSectorLimit;
+    ListingState state = {options.all, kDefaultFileLimit, false, 0};
     if (options.json) {
         fprintf(out, "{\"diskCount\":%d,\"moreDisks\":%s,\"disks\":[", disks, image.MoreDisksFollow() ? "true" : "false");
     } else {
@@ -261,11 +292,13 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
         if (options.json) {
             fputs(firstDisk ? "\n" : ",\n", out);
         }
-        ListDisk(out, image, disk, limit, options.json);
+        ListDisk(out, image, disk, state, options.json);
         firstDisk = false;
     }
     if (options.json) {
-        fputs("]}\n", out);
+        fprintf(out, "]%s}\n", state.limitReached ? ",\"limitReached\":true" : "");
+    } else if (state.limitReached) {
+        fprintf(out, "the listing stops after %d sector IDs; --all lists every one\n", kDefaultFileLimit);
     }
     return whole;
 }
@@ -290,12 +323,23 @@ int Usage() {
     return 2;
 }
 
+// Writes out what is left of the listing; false, with the reason, when any
+// of it could not be written.
+bool FlushListing() {
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "d88ls: cannot write the listing: %s\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunD88ls(int argc, char** argv) {
+    HoldStandardDescriptors();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         fputs(kUsage, stdout);
-        return 0;
+        return FlushListing() ? 0 : 1;
     }
     int limit = kDefaultSectorLimit;
     bool json = false;
@@ -336,8 +380,7 @@ int RunD88ls(int argc, char** argv) {
     }
 
     const int status = WriteListing(stdout, g_image, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "d88ls: cannot write the listing: %s\n", std::strerror(errno));
+    if (!FlushListing()) {
         return 1;
     }
     g_image.Open(nullptr);

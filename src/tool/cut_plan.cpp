@@ -71,12 +71,24 @@ FILE* CreateNew(const char* name) {
 }
 
 // Opens the existing `name` for binary writing without emptying it, so that
-// it can be compared with the image before any byte of it changes.
+// it can be compared with the image before any byte of it changes. The open
+// never waits: a FIFO that no one reads is refused (ENXIO) at once, and one
+// that is read is then written as a FIFO normally is.
 FILE* OpenExisting(const char* name) {
 #ifdef _WIN32
     return WriteStreamOn(_open(name, _O_WRONLY | _O_BINARY));
 #else
-    return WriteStreamOn(open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return nullptr;
+        }
+    }
+    return WriteStreamOn(fd);
 #endif
 }
 
@@ -99,44 +111,85 @@ bool Empty(FILE* stream) {
 #endif
 }
 
+// The files this run has written so far, so that no later cut writes over
+// one of them through a link.
+struct WrittenFile {
+    char name[sizeof PlannedCut::name];
+    FileIdentity identity;
+};
+WrittenFile g_written[kPlannedCutCount];
+int g_writtenCount = 0;
+
+// Why an output was not opened.
+enum class Refusal {
+    kNone,
+    kSystem,       // the system refused; errno says why
+    kIsImage,      // the name reaches the image
+    kEarlierFile,  // the name reaches a file an earlier cut wrote; `earlier` names it
+};
+
 // Opens `name` ready to be written from its start: a new file, or an
-// existing one emptied. An existing file that is the open image itself,
-// through any link, is left as it is; `isImage` then says so.
-FILE* OpenOutput(const char* name, bool* isImage) {
-    *isImage = false;
+// existing one emptied. An existing file that is the open image itself, or a
+// file an earlier cut of this run wrote, through any link, is left as it is.
+FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
+    *refusal = Refusal::kNone;
     FILE* stream = CreateNew(name);
-    if (stream != nullptr || errno != EEXIST) {
-        return stream;
+    if (stream == nullptr && errno == EEXIST) {
+        stream = OpenExisting(name);
+        if (stream == nullptr) {
+            // The image may be a file this user can't write: it is still the image.
+            const int error = errno;
+            *refusal = g_image.IsImagePath(name) ? Refusal::kIsImage : Refusal::kSystem;
+            errno = error;
+            return nullptr;
+        }
+        if (g_image.IsImageFile(stream)) {
+            fclose(stream);
+            *refusal = Refusal::kIsImage;
+            return nullptr;
+        }
     }
-    stream = OpenExisting(name);
     if (stream == nullptr) {
+        *refusal = Refusal::kSystem;
         return nullptr;
     }
-    if (g_image.IsImageFile(stream)) {
-        fclose(stream);
-        *isImage = true;
-        return nullptr;
+    FileIdentity identity = {0, 0};
+    const bool known = IdentifyStream(stream, &identity);
+    for (int i = 0; known && i < g_writtenCount; ++i) {
+        if (SameFile(g_written[i].identity, identity)) {
+            fclose(stream);
+            *earlier = g_written[i].name;
+            *refusal = Refusal::kEarlierFile;
+            return nullptr;
+        }
     }
     if (!Empty(stream)) {
         const int error = errno;
         fclose(stream);
         errno = error;
+        *refusal = Refusal::kSystem;
         return nullptr;
+    }
+    if (known && g_writtenCount < kPlannedCutCount) {
+        WrittenFile& written = g_written[g_writtenCount++];
+        snprintf(written.name, sizeof written.name, "%s", name);
+        written.identity = identity;
     }
     return stream;
 }
 
 // Creates or empties `name` and writes `length` bytes to it.
 bool WriteOutput(const char* name, const unsigned char* data, int length) {
-    bool isImage = false;
-    g_outputFile = OpenOutput(name, &isImage);
-    if (isImage) {
-        fprintf(stderr, "dorvak: %s: not written, it is the image being cut\n", name);
-        return false;
-    }
-    if (g_outputFile == nullptr) {
-        fprintf(stderr, "dorvak: cannot create %s: %s\n", name, strerror(errno));
-        return false;
+    Refusal refusal = Refusal::kNone;
+    const char* earlier = nullptr;
+    g_outputFile = OpenOutput(name, &refusal, &earlier);
+    switch (refusal) {
+        case Refusal::kNone: break;
+        case Refusal::kSystem: fprintf(stderr, "dorvak: cannot create %s: %s\n", name, strerror(errno)); return false;
+        case Refusal::kIsImage: fprintf(stderr, "dorvak: %s: not written, it is the image being cut\n", name); return false;
+        case Refusal::kEarlierFile:
+            fprintf(stderr, "dorvak: %s: not written, it is the file %s was written to\n", name, earlier);
+            return false;
     }
     const size_t wanted = static_cast<size_t>(length);
     bool ok = fwrite(data, 1, wanted, g_outputFile) == wanted;
@@ -153,6 +206,65 @@ bool WriteOutput(const char* name, const unsigned char* data, int length) {
     return ok;
 }
 
+// The tracks the plan's runs read, each once, in plan order; returns how many.
+int PlanTracks(int (&tracks)[kTrackCount]) {
+    int count = 0;
+    for (int i = 0; i < kPlannedCutCount; ++i) {
+        const PlannedCut cut = PlanCut(i);
+        SectorAddress at = cut.start;
+        for (int done = 0; done < cut.skip + cut.length; done += SectorSizeForCode(at.n)) {
+            bool known = false;
+            for (int k = 0; k < count; ++k) {
+                known = known || tracks[k] == at.track;
+            }
+            if (!known && count < kTrackCount) {
+                tracks[count++] = at.track;
+            }
+            at = g_image.NextSector(at);
+        }
+    }
+    return count;
+}
+
+// When most of the plan's tracks are regular tracks of another layout than
+// the one the cut reads, says so in one line with the layout most of them
+// have: such a disk is not damaged, it is another disk.
+void TellOtherLayout(FILE* out) {
+    int tracks[kTrackCount];
+    const int count = PlanTracks(tracks);
+    TrackSummary other[kTrackCount];
+    int others = 0;
+    for (int i = 0; i < count; ++i) {
+        const TrackSummary summary = g_image.SummarizeTrack(tracks[i]);
+        const bool planLayout = summary.sizeCode == kCutSizeCode && summary.firstR == kPlanFirstR &&
+                                summary.lastR == kPlanLastR;
+        if (summary.regular && !planLayout) {
+            other[others++] = summary;
+        }
+    }
+    if (2 * others <= count) {
+        return;
+    }
+    // The layout most of those tracks share: sector count and size code.
+    int best = 0;
+    int bestVotes = 0;
+    for (int i = 0; i < others; ++i) {
+        int votes = 0;
+        for (int k = 0; k < others; ++k) {
+            votes += other[k].headers == other[i].headers && other[k].sizeCode == other[i].sizeCode;
+        }
+        if (votes > bestVotes) {
+            best = i;
+            bestVotes = votes;
+        }
+    }
+    fprintf(out,
+            "dorvak: the plan's tracks hold %d sectors of %d bytes (N %d); the cut reads sectors %d to %d of %d "
+            "bytes (N %d): this is probably not the disk dorvak cuts\n",
+            other[best].headers, SectorSizeForCode(other[best].sizeCode), other[best].sizeCode, kPlanFirstR,
+            kPlanLastR, SectorSizeForCode(kCutSizeCode), kCutSizeCode);
+}
+
 }  // namespace
 
 PlannedCut PlanCut(int index) {
@@ -164,8 +276,8 @@ PlannedCut PlanCut(int index) {
         return {"IPL", {5, 2, 1, 1, kCutSizeCode}, 768, 256};
     }
     const MusicCut& music = kMusicCuts[index - 2];
-    PlannedCut cut = {"", {music.track, music.track / 2, music.track % 2, music.firstR, kCutSizeCode}, 0,
-                      music.kib * 1024};
+    PlannedCut cut = {"", {music.track, TrackCylinder(music.track), TrackHead(music.track), music.firstR, kCutSizeCode},
+                      0, music.kib * 1024};
     snprintf(cut.name, sizeof cut.name, "MUS%02d", index - 2);
     return cut;
 }
@@ -198,13 +310,23 @@ void PrintDamage(FILE* out, const char* name, const RunRead& run, int total) {
     fputc('\n', out);
 }
 
+void PrintMark(FILE* out, const char* name, const RunRead& run) {
+    const SectorAddress& at = run.markedAt;
+    char other[16];
+    fprintf(out, "dorvak: %s: sector (%d,%d,%d,%d) of track %d is marked %s; its bytes are as the image stores them\n",
+            name, at.c, at.h, at.r, at.n, at.track, StatusName(run.markedStatus, other));
+}
+
 CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const int total = skip + length;
     const RunRead run = ReadPiece(SectorAddress{track, c, h, r, n}, total);
-    CutResult result = {run.done == total, false, 0};
+    CutResult result = {run.done == total, run.marked, false, 0};
     // "cutting ... NAME\n", written piece by piece: the cheapest way through stdio.
     if (fputs("cutting ... ", stdout) == EOF || fputs(name, stdout) == EOF || fputs("\n", stdout) == EOF) {
         result.progressError = errno;
+    }
+    if (run.marked) {
+        PrintMark(stderr, name, run);
     }
     if (!result.whole) {
         PrintDamage(stderr, name, run, total);
@@ -215,14 +337,20 @@ CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int s
 
 PlanResult RunCutPlan() {
     PlanResult plan = {true, 0};
+    bool allRead = true;
+    g_writtenCount = 0;
     for (int i = 0; i < kPlannedCutCount; ++i) {
         const PlannedCut cut = PlanCut(i);
         const SectorAddress& at = cut.start;
         const CutResult result = CutFile(cut.name, at.track, at.c, at.h, at.r, at.n, cut.skip, cut.length);
-        plan.whole = plan.whole && result.whole && result.written;
+        allRead = allRead && result.whole;
+        plan.whole = plan.whole && result.whole && !result.marked && result.written;
         if (plan.progressError == 0) {
             plan.progressError = result.progressError;
         }
+    }
+    if (!allRead) {
+        TellOtherLayout(stderr);
     }
     return plan;
 }

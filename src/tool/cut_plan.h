@@ -9,7 +9,7 @@
 
 // One MUS block: where its run starts and how long it is.
 struct MusicCut {
-    int track;  // track index; C is track / 2 and H track % 2
+    int track;  // track index; C and H follow from it by the reader's track rule
     int firstR;
     int kib;  // length in units of 1,024 bytes
 };
@@ -56,9 +56,13 @@ RunRead ReadPiece(SectorAddress start, int total);
 // The damage line of cut `name` whose run `run` fell short, to `out`.
 void PrintDamage(FILE* out, const char* name, const RunRead& run, int total);
 
+// The line of cut `name` whose run `run` read an error-marked sector, to `out`.
+void PrintMark(FILE* out, const char* name, const RunRead& run);
+
 // What one cut did.
 struct CutResult {
     bool whole;         // every byte of the run was read
+    bool marked;        // a sector it read carries an error status
     bool written;       // the file was created and written
     int progressError;  // errno when the progress line could not be written, else 0
 };
@@ -66,15 +70,18 @@ struct CutResult {
 // Reads skip + length bytes from the run that starts at sector (c, h, r, n)
 // of `track`, prints the progress line, and writes the `length` bytes after
 // the first `skip` to the file `name`. Bytes the read did not reach are zero.
-// A damaged run, a file that can't be written, and a name that is the image
-// itself (which is then left untouched) are each told on standard error.
+// A damaged run, a sector with an error status, a file that can't be
+// written, and a name that is the image itself or a file an earlier cut of
+// the run wrote (which is then left untouched) are each told on standard error.
 CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
 
 // What the whole plan did.
 struct PlanResult {
-    bool whole;         // every cut was read whole and written
+    bool whole;         // every cut was read whole, from unmarked sectors, and written
     int progressError;  // errno of the first progress line that failed, else 0
 };
 
 // Runs every cut of the plan, in order, whatever happens to the earlier ones.
+// When cuts fell short and the plan's tracks mostly hold another regular
+// layout than the one the cut reads, one closing line says so.
 PlanResult RunCutPlan();

@@ -8,14 +8,12 @@
 #include <cerrno>
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <langinfo.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #endif
 
+#include "../console/standard_streams.h"
 #include "cut_plan.h"
 
 D88File g_image;
@@ -43,23 +41,6 @@ const char* OpenFailureMessage() {
         return kOpenFailureUtf8;
     }
     return kOpenFailureShiftJis;
-#endif
-}
-
-// A standard stream the program was started without gets a placeholder
-// descriptor that refuses writes, so that no file opened later takes its
-// number and receives console text, and a lost progress line is reported.
-void HoldStandardDescriptors() {
-#ifndef _WIN32
-    for (int fd = 0; fd <= 2; ++fd) {
-        struct stat info;
-        if (fstat(fd, &info) != 0 && errno == EBADF) {
-            const int held = open("/dev/null", O_RDONLY);
-            if (held >= 0 && held != fd) {
-                close(held);
-            }
-        }
-    }
 #endif
 }
 

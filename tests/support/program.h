@@ -11,7 +11,8 @@
 
 RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
                      const std::vector<std::string>& args, const std::string& cwd,
-                     const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout);
+                     const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout,
+                     RunAs as = RunAs::kTestUser);
 
 bool TargetIsWindows();
 

@@ -1,6 +1,7 @@
 #include "test_files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::pair<std::string, std::string>>& env, const Stdout& stdoutTo) {
+              const std::vector<std::pair<std::string, std::string>>& env, const Stdout& stdoutTo, RunAs as) {
     TempDir capture;
     std::string outPath = capture.File("stdout");
     std::string errPath = capture.File("stderr");
@@ -68,6 +69,11 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
         }
         if (stdoutTo.kind == Stdout::kClosed) {
             close(1);
+        }
+        const uid_t nobody = 65534;
+        if (as == RunAs::kOrdinaryUser && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
+            _exit(126);
         }
         for (const auto& [name, value] : env) {
             setenv(name.c_str(), value.c_str(), 1);

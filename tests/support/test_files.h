@@ -54,7 +54,12 @@ struct Stdout {
 };
 const Stdout kCapturedStdout = {Stdout::kCaptured, ""};
 
+// Who a child runs as: the tests' own user, or an ordinary one (nobody) when
+// the tests run as root, so that file permissions hold for it.
+enum class RunAs { kTestUser, kOrdinaryUser };
+
 // Runs `args` (the program first) in folder `cwd` with no standard input and
 // `env` added to the environment, and collects both output streams.
 RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout);
+              const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout,
+              RunAs as = RunAs::kTestUser);
