@@ -1,7 +1,8 @@
 // d88ls's listing of the input: the first byte chooses text or JSON, the
 // first 256 IDs of a track or all, and one disk (0 to 62) or every disk (63);
 // the rest is the image. Hostile names and marks must come out as printable ASCII lines,
-// and the JSON form must always parse.
+// the JSON form must always parse, and it must say what the model of the
+// reader's rules (model.h) says of every disk, track and sector it lists.
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
 // header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
@@ -14,6 +15,96 @@
 
 #include "d88ls.h"
 #include "fuzz_support.h"
+#include "model.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kTrackLimit = 256;
+constexpr int kFileLimit = 100000;
+
+struct Place {
+    uint64_t at;
+    int disk;
+    int track;
+};
+
+void CheckSectors(const json& sectors, const std::vector<model::Record>& want, size_t listed) {
+    FUZZ_CHECK(sectors.size() == listed);
+    static const char* const kReach[] = {"found", "shadowed", "count-0", "past-count-0"};
+    for (size_t i = 0; i < listed; ++i) {
+        const json& s = sectors[i];
+        const model::Record& w = want[i];
+        FUZZ_CHECK(s["c"] == w.c && s["h"] == w.h && s["r"] == w.r && s["n"] == w.n);
+        FUZZ_CHECK(s["count"] == w.count && s["dataSize"] == w.dataSize && s["present"] == w.present);
+        FUZZ_CHECK(s["status"] == w.status && s["reach"] == kReach[w.reach] && s["found"] == (w.reach == 0));
+        FUZZ_CHECK(s["marks"] == json(model::Marks(w.deleted, w.status, w.present < w.dataSize, w.reach)));
+    }
+}
+
+// The JSON listing against the model: every disk listed, every present
+// track with its place, its reference to an earlier track at the same place
+// or its sectors, and the listing's bounds.
+void CheckJson(const json& doc, const model::Image& m, const ListingOptions& options) {
+    FUZZ_CHECK(doc["diskCount"] == m.disks.size() && doc["moreDisks"] == m.more);
+    std::vector<Place> places;
+    int idsLeft = kFileLimit;
+    bool limitReached = false;
+    size_t listedDisks = 0;
+    for (size_t disk = 0; disk < m.disks.size(); ++disk) {
+        if (options.only >= 0 && static_cast<int>(disk) != options.only) {
+            continue;
+        }
+        model::Image selected = m;
+        selected.Select(disk);
+        FUZZ_CHECK(listedDisks < doc["disks"].size());
+        const json& d = doc["disks"][listedDisks++];
+        FUZZ_CHECK(d["index"] == disk && d["size"] == selected.diskSize && d["offset"] == selected.diskAt);
+        FUZZ_CHECK(d["mediaType"] == selected.MediaType() && d["writeProtect"] == selected.WriteProtect());
+        size_t listedTracks = 0;
+        for (int track = 0; track < 164; ++track) {
+            const uint32_t entry = selected.Entry(track);
+            if (entry == 0) {
+                continue;
+            }
+            FUZZ_CHECK(listedTracks < d["tracks"].size());
+            const json& t = d["tracks"][listedTracks++];
+            FUZZ_CHECK(t["track"] == track && t["c"] == track / 2 && t["h"] == track % 2 && t["entry"] == entry);
+            if (entry > selected.diskSize) {
+                FUZZ_CHECK(t["place"] == "past-disk" && t["followed"] == false && !t.contains("sameAs"));
+                continue;
+            }
+            FUZZ_CHECK(t["place"] == (entry < 688 ? "inside-header" : "in-disk") && t["followed"] == true);
+            const uint64_t at = selected.diskAt + entry;
+            const Place* earlier = nullptr;
+            for (const Place& p : places) {
+                earlier = earlier == nullptr && p.at == at ? &p : earlier;
+            }
+            if (earlier != nullptr) {
+                FUZZ_CHECK(t["sameAs"] == json({{"disk", earlier->disk}, {"track", earlier->track}}));
+                FUZZ_CHECK(!t.contains("sectors"));
+                continue;
+            }
+            places.push_back({at, static_cast<int>(disk), track});
+            const std::vector<model::Record> want = selected.List(track);
+            const int limit = options.all ? 65535 : idsLeft < kTrackLimit ? idsLeft : kTrackLimit;
+            const size_t listed = want.size() < static_cast<size_t>(limit) ? want.size() : static_cast<size_t>(limit);
+            FUZZ_CHECK(t["sectorCount"] == want.size() && t["more"] == want.size() - listed);
+            FUZZ_CHECK(t["offTrack"] == selected.Summarize(track).offTrack && !t.contains("sameAs"));
+            CheckSectors(t["sectors"], want, listed);
+            if (!options.all) {
+                idsLeft -= static_cast<int>(listed);
+                limitReached = limitReached || (idsLeft == 0 && want.size() > listed);
+            }
+        }
+        FUZZ_CHECK(d["tracks"].size() == listedTracks);
+    }
+    FUZZ_CHECK(doc["disks"].size() == listedDisks);
+    FUZZ_CHECK(doc.value("limitReached", false) == limitReached);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
@@ -34,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.json) {
         const nlohmann::json doc = nlohmann::json::parse(text, text + length, nullptr, false);
         FUZZ_CHECK(!doc.is_discarded());
-        FUZZ_CHECK(doc["diskCount"] == image.GetDiskCount());
+        CheckJson(doc, model::Image(data + 1, size - 1), options);
     }
     std::free(text);
     return 0;

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace model {
@@ -16,7 +20,43 @@ struct Search {
     int present;
     int copied;
     size_t dataAt;  // where the found sector's data starts
+    int status;     // the found sector's status byte
 };
+
+// A whole track, judged: the walk's header count, whether an ID strays from
+// the track's C and H, and whether it is a regular layout (see Summarize).
+struct Summary {
+    int headers;
+    bool offTrack;
+    bool regular;
+    int sizeCode, firstR, lastR;
+};
+
+// A status byte that records a read error: anything but 0x00 and deleted data, 0x10.
+inline bool ErrorStatus(int status) { return status != 0x00 && status != 0x10; }
+
+// The marks a listing gives a record, in its order.
+inline std::vector<std::string> Marks(int deleted, int status, bool cutOff, int reach) {
+    std::vector<std::string> marks;
+    if (deleted == 0x10) {
+        marks.push_back("deleted");
+    }
+    static const std::map<int, std::string> kNamed = {
+        {0xA0, "id-crc-error"}, {0xB0, "data-crc-error"}, {0xE0, "no-address-mark"}, {0xF0, "no-data-mark"}};
+    if (status != 0) {
+        char other[16];
+        std::snprintf(other, sizeof other, "status-0x%02X", status);
+        marks.push_back(kNamed.count(status) != 0 ? kNamed.at(status) : std::string(other));
+    }
+    if (cutOff) {
+        marks.push_back("cut-off");
+    }
+    static const char* const kReach[] = {nullptr, "shadowed", "count-0", "past-count-0"};
+    if (reach != 0) {
+        marks.push_back(kReach[reach]);
+    }
+    return marks;
+}
 
 struct Record {
     int c, h, r, n, count, dataSize, deleted, status, reach, present;
@@ -56,7 +96,7 @@ public:
     }
 
     Search Find(int track, int c, int h, int r, int n, int maxLength) const {
-        Search s = {1, 0, 0, 0, 0, 0};
+        Search s = {1, 0, 0, 0, 0, 0, 0};
         const uint32_t entry = Entry(track);
         if (entry == 0) {
             return s;
@@ -87,6 +127,7 @@ public:
                 const int wanted = maxLength < dataSize ? (maxLength > 0 ? maxLength : 0) : dataSize;
                 s.copied = wanted < s.present ? wanted : s.present;
                 s.dataAt = static_cast<size_t>(at);
+                s.status = bytes[at - 16 + 8];
                 return s;
             }
             if (Present(at, dataSize) < dataSize) {
@@ -137,6 +178,30 @@ public:
             at += static_cast<uint64_t>(rec.dataSize);
         }
         return list;
+    }
+
+    // A regular track: every header states the number of headers as its
+    // count and the first header's C, H and N, holds 128 << N bytes, and the
+    // R values are distinct and without a gap.
+    Summary Summarize(int track) const {
+        const std::vector<Record> list = List(track);
+        Summary s = {static_cast<int>(list.size()), false, !list.empty(), -1, -1, -1};
+        std::set<int> rs;
+        for (const Record& rec : list) {
+            s.offTrack = s.offTrack || rec.c != track / 2 || rec.h != track % 2;
+            const Record& first = list.front();
+            const int64_t expected = rec.n < 24 ? int64_t{128} << rec.n : -1;
+            s.regular = s.regular && rec.c == first.c && rec.h == first.h && rec.n == first.n &&
+                        rec.count == s.headers && rec.dataSize == expected && rs.insert(rec.r).second;
+        }
+        if (s.regular && *rs.rbegin() - *rs.begin() + 1 == s.headers) {
+            s.sizeCode = list.front().n;
+            s.firstR = *rs.begin();
+            s.lastR = *rs.rbegin();
+        } else {
+            s.regular = false;
+        }
+        return s;
     }
 
     const uint8_t* bytes;

@@ -30,6 +30,7 @@ void CheckSearch(D88File& image, const model::Image& m, int track, int c, int h,
     FUZZ_CHECK(static_cast<int>(got.end) == want.end);
     FUZZ_CHECK(got.headers == want.headers);
     FUZZ_CHECK(got.dataSize == want.dataSize && got.present == want.present && got.copied == want.copied);
+    FUZZ_CHECK(got.end != SearchEnd::kFound || got.status == want.status);
     FUZZ_CHECK(std::memcmp(g_dest.Bytes(), m.bytes + want.dataAt, static_cast<size_t>(got.copied)) == 0);
     FUZZ_CHECK(g_dest.UntouchedFrom(got.copied));
 }
@@ -39,11 +40,20 @@ void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int lengt
     const RunRead got = image.ReadRun(at.track, at.c, at.h, at.r, at.n, g_dest.Take(length), length);
     const int step = at.n >= 0 && at.n < 24 ? 128 << at.n : 0x7FFFFFFF;
     int done = 0;
+    bool marked = false;
     while (done < length) {
         const int chunk = length - done < step ? length - done : step;
         const model::Search want = m.Find(at.track, at.c, at.h, at.r, at.n, chunk);
         FUZZ_CHECK(std::memcmp(g_dest.Bytes() + done, m.bytes + want.dataAt, static_cast<size_t>(want.copied)) == 0);
+        // The first sector read whose status records an error is the run's mark.
+        if (!marked && want.end == 0 && model::ErrorStatus(want.status)) {
+            marked = true;
+            FUZZ_CHECK(got.marked && got.markedStatus == want.status);
+            FUZZ_CHECK(got.markedAt.track == at.track && got.markedAt.c == at.c && got.markedAt.h == at.h &&
+                       got.markedAt.r == at.r);
+        }
         if (want.copied < chunk) {
+            FUZZ_CHECK(got.marked == marked);
             FUZZ_CHECK(got.done == done && static_cast<int>(got.failure.end) == want.end);
             FUZZ_CHECK(got.failure.copied == want.copied && got.failure.headers == want.headers);
             FUZZ_CHECK(got.failedAt.track == at.track && got.failedAt.c == at.c && got.failedAt.h == at.h &&
@@ -61,12 +71,17 @@ void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int lengt
             ++at.r;
         }
     }
-    FUZZ_CHECK(got.done == length);
+    FUZZ_CHECK(got.done == length && got.marked == marked);
 }
 
 void CheckTrack(D88File& image, const model::Image& m, int track) {
     const std::vector<model::Record> want = m.List(track);
     FUZZ_CHECK(image.CountSectors(track) == static_cast<int>(want.size()));
+    const TrackSummary summary = image.SummarizeTrack(track);
+    const model::Summary wantSummary = m.Summarize(track);
+    FUZZ_CHECK(summary.headers == wantSummary.headers && summary.offTrack == wantSummary.offTrack);
+    FUZZ_CHECK(summary.regular == wantSummary.regular && summary.sizeCode == wantSummary.sizeCode);
+    FUZZ_CHECK(summary.firstR == wantSummary.firstR && summary.lastR == wantSummary.lastR);
     const int listed = image.ListSectors(track, g_records, kListed);
     FUZZ_CHECK(listed == (want.size() < kListed ? static_cast<int>(want.size()) : kListed));
     for (int i = 0; i < listed; ++i) {
@@ -74,7 +89,7 @@ void CheckTrack(D88File& image, const model::Image& m, int track) {
         const model::Record& w = want[static_cast<size_t>(i)];
         FUZZ_CHECK(s.c == w.c && s.h == w.h && s.r == w.r && s.n == w.n && s.count == w.count);
         FUZZ_CHECK(s.dataSize == w.dataSize && s.deleted == w.deleted && s.status == w.status);
-        FUZZ_CHECK(static_cast<int>(s.reach) == w.reach && s.present == w.present);
+        FUZZ_CHECK(static_cast<int>(s.reach) == w.reach && s.present == w.present && s.position == i);
         CheckSearch(image, m, track, s.c, s.h, s.r, s.n, 1024);
         CheckSearch(image, m, track, s.c, s.h, s.r + 1, s.n, 100);
         CheckRun(image, m, {track, s.c, s.h, s.r, s.n}, kRunLength);

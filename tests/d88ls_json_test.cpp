@@ -57,6 +57,11 @@ std::string AsText(const json& doc) {
             if (place == "inside-header") {
                 out += " entry " + Hex(track["entry"], 8) + " inside the disk header,";
             }
+            if (track.contains("sameAs")) {
+                out += " same sectors as disk " + std::to_string(track["sameAs"]["disk"].get<int>()) + " track " +
+                       std::to_string(track["sameAs"]["track"].get<int>()) + "\n";
+                continue;
+            }
             out += " sectors " + std::to_string(track["sectorCount"].get<int>()) +
                    (track["offTrack"].get<bool>() ? " off-track:" : ":");
             for (const json& s : track["sectors"]) {
@@ -78,6 +83,9 @@ std::string AsText(const json& doc) {
             out += "\n";
         }
     }
+    if (doc.value("limitReached", false)) {
+        out += "the listing stops after 100000 sector IDs; --all lists every one\n";
+    }
     return out;
 }
 
@@ -93,10 +101,16 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
     images.push_back({"inside-header", InsideHeaderDisk().Build()});
     images.push_back({"long track", EndlessTrack(0, 300).Build()});
     images.push_back({"65 disks", Concat(std::vector<Bytes>(65, DiskBuilder().Name("D").Build()))});
+    images.push_back({"tracks at one place", WorstCaseImage()});
+    // Listed in full only by default: --all on it says nothing new.
+    images.push_back({"more IDs than a listing shows", ManyPlaces(3)});
     images.push_back({"empty file", {}});
     for (const auto& [name, bytes] : images) {
         ImageFile file(bytes);
         for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--all"}}) {
+            if (!options.empty() && name == "more IDs than a listing shows") {
+                continue;
+            }
             std::vector<std::string> args = options;
             args.push_back(file.Path());
             RunResult text = D88ls(args);
@@ -109,6 +123,40 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
             EXPECT_EQ(AsText(json::parse(doc.out)), text.out) << what;
         }
     }
+}
+
+TEST(D88lsJson, FieldsTheTextDoesNotShow) {
+    // Values built into the image: a stored count of 9, a status byte, data
+    // cut off 100 bytes in by the end of the file, an entry past the disk.
+    Sector counted = PatternSector(0, 0, 1, 3, 1024);
+    counted.count = 9;
+    counted.status = 0xB0;
+    Sector last = PatternSector(0, 0, 2, 3, 1024);
+    last.count = 9;
+    DiskBuilder disk;
+    disk.AddSector(0, counted).AddSector(0, last).TrackOffset(1, 0x7FFFFFF0);
+    Bytes image = disk.Build();
+    image.resize(image.size() - 924);
+    ImageFile file(image);
+    RunResult run = D88ls({"--json", file.Path()});
+    ASSERT_EQ(run.status, 0);
+    const json doc = json::parse(run.out);
+    const json& tracks = doc["disks"][0]["tracks"];
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0]["followed"], true);
+    EXPECT_EQ(tracks[0]["sectorCount"], 2);
+    EXPECT_EQ(tracks[1]["followed"], false);
+    EXPECT_EQ(tracks[1]["entry"], 0x7FFFFFF0);
+    const json& sectors = tracks[0]["sectors"];
+    ASSERT_EQ(sectors.size(), 2u);
+    EXPECT_EQ(sectors[0]["count"], 9);
+    EXPECT_EQ(sectors[0]["status"], 0xB0);
+    EXPECT_EQ(sectors[0]["present"], 1024);
+    EXPECT_EQ(sectors[1]["count"], 9);
+    EXPECT_EQ(sectors[1]["status"], 0);
+    EXPECT_EQ(sectors[1]["dataSize"], 1024);
+    EXPECT_EQ(sectors[1]["present"], 100);
+    EXPECT_EQ(sectors[1]["marks"], json::array({"cut-off"}));
 }
 
 TEST(D88lsJson, NamesKeepEveryByte) {
@@ -131,6 +179,10 @@ TEST(D88lsJson, NamesKeepEveryByte) {
         got += byte < 0x80 ? byte : ((byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
     }
     EXPECT_TRUE(got == expected);
+    // The edges of printable ASCII: 0x1F and 0x7F escaped, 0x20 and 0x7E not.
+    ImageFile edges(DiskBuilder().Name("\x1F \x7E\x7F").Build());
+    RunResult edgeRun = D88ls({"--json", edges.Path()});
+    EXPECT_NE(edgeRun.out.find("\"name\":\"\\u001F ~\\u007F\""), std::string::npos) << edgeRun.out;
     // Nothing but printable ASCII reaches the output itself.
     for (char c : run.out) {
         EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << static_cast<int>(c);

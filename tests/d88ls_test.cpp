@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "d88_file.h"
 #include "d88ls_run.h"
+#include "program.h"
 
 namespace {
 
@@ -104,6 +106,8 @@ TEST(D88ls, ListsImages) {
          markedSectors("+past-count-0") + "\n"
          "track 2 C 1 H 0 entry 0x7FFFFFFF past the end of the disk, not followed\n"},
         {"empty file", {}, {}, "disks 0\n"},
+        {"the edges of printable ASCII in a name", DiskBuilder().Name("\x1F \x7E\x7F").Build(), {},
+         "disks 1\ndisk 0 name \"\\x1F ~\\x7F\" media 0x00 2D write-protect no size 688 offset 0\n"},
     };
     for (const Case& c : cases) {
         ImageFile file(c.image);
@@ -171,6 +175,7 @@ TEST(D88ls, CommandLine) {
         {{missing}, 1, "", "d88ls: cannot open " + missing + ": No such file or directory\n"},
         {{dir.File("a\x1B[31m\nb\\\"")}, 1, "",
          "d88ls: cannot open " + dir.Path() + "/a\\x1B[31m\\x0Ab\\x5C\\x22: No such file or directory\n", true},
+        {{dir.File("\x1F \x7E\x7F")}, 1, "", "d88ls: cannot open " + dir.Path() + "/\\x1F ~\\x7F: No such file or directory\n", true},
         {{dir.Path()}, 1, "", "d88ls: cannot open " + dir.Path() + ": not a regular file\n", true},
         {{"/dev/null"}, 1, "", "d88ls: cannot open /dev/null: not a regular file\n", true},
         {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n", true},
@@ -281,6 +286,92 @@ TEST(D88ls, ListingIsBounded) {
         EXPECT_EQ(run.status, 0) << c.what;
         EXPECT_EQ(run.err, "") << c.what;
         EXPECT_EQ(run.out, c.out) << c.what;
+    }
+}
+
+TEST(D88ls, ListingGrowsWithTheFile) {
+    // Tracks 0 to 2 start at one place: a listing shows each place once.
+    DiskBuilder shared = StandardDisk(1).Name("D");
+    const uint32_t start = shared.TrackStart(0);
+    shared.TrackOffset(1, start).TrackOffset(2, start);
+    const std::string track0 = StandardTrackLine(0);
+    const Bytes sharedImage = shared.Build();
+    const std::string sharedDisk = "disk 0 name \"D\" media 0x00 2D write-protect no size " +
+                                   std::to_string(sharedImage.size()) + " offset 0\n";
+
+    // A header past the 256 listed that does not carry the track's C.
+    DiskBuilder stray;
+    stray.Name("D");
+    for (int i = 0; i < 300; ++i) {
+        Sector s = PatternSector(i == 280 ? 5 : 0, 0, 1 + i % 200, 3, 0);
+        s.count = 300;
+        stray.AddSector(0, s);
+    }
+    ImageFile strayFile(stray.Build());
+    RunResult strayRun = D88ls({strayFile.Path()});
+    EXPECT_EQ(strayRun.status, 0);
+    EXPECT_NE(strayRun.out.find("track 0 C 0 H 0 sectors 300 off-track:"), std::string::npos) << strayRun.out.substr(0, 200);
+
+    ImageFile sharedFile(sharedImage);
+    RunResult run = D88ls({sharedFile.Path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "disks 1\n" + sharedDisk + track0 + "track 1 C 0 H 1 same sectors as disk 0 track 0\n" +
+                           "track 2 C 1 H 0 same sectors as disk 0 track 0\n");
+
+    // Three disks of 164 tracks at places of their own, 256 IDs each: the
+    // default listing stops at 100,000 IDs and says how to see the rest.
+    ImageFile many(ManyPlaces(3));
+    const std::string stop = "the listing stops after 100000 sector IDs; --all lists every one\n";
+    struct Case {
+        std::vector<std::string> options;
+        bool stopped;
+    };
+    const Case cases[] = {{{}, true}, {{"--all"}, false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(many.Path());
+        RunResult listing = D88ls(args);
+        EXPECT_EQ(listing.status, 0);
+        size_t ids = 0;
+        for (size_t at = listing.out.find("(0,0,"); at != std::string::npos; at = listing.out.find("(0,0,", at + 1)) {
+            ++ids;
+        }
+        const bool stopped = listing.out.size() >= stop.size() &&
+                             listing.out.compare(listing.out.size() - stop.size(), stop.size(), stop) == 0;
+        EXPECT_EQ(stopped, c.stopped) << (c.options.empty() ? "default" : "--all");
+        if (c.stopped) {
+            EXPECT_EQ(ids, 100000u);
+        } else {
+            EXPECT_GT(ids, 100000u);
+        }
+    }
+}
+
+TEST(D88ls, WriteFailuresFail) {
+    if (TargetIsWindows() || access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "needs /dev/full and a descriptor that can be closed";
+    }
+    ImageFile file(StandardDisk(2).Build());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* to;  // where standard output goes; nullptr: closed
+        std::string err;
+    };
+    const Case cases[] = {
+        {"--help to a full disk", {"--help"}, "/dev/full", "d88ls: cannot write the listing: No space left on device\n"},
+        {"a listing to a full disk", {file.Path()}, "/dev/full",
+         "d88ls: cannot write the listing: No space left on device\n"},
+        // The image must not take the number of a standard stream that is closed.
+        {"a listing with standard output closed", {file.Path()}, nullptr,
+         "d88ls: cannot write the listing: Bad file descriptor\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir work;
+        const Stdout out = c.to != nullptr ? Stdout{Stdout::kToFile, c.to} : Stdout{Stdout::kClosed, ""};
+        RunResult run = RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, c.args, work.Path(), {}, out);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
     }
 }
 

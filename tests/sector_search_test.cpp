@@ -48,6 +48,13 @@ TEST(FindSector, SaysHowTheSearchEnded) {
     DiskBuilder emptySector = DiskBuilder().AddSector(0, PatternSector(0, 0, 1, 3, 0));
     // One header whose 8,000 bytes of data say it is the track's last, then a second.
     const Bytes bigFirst = DiskBuilder().AddSector(0, WithCount(PatternSector(0, 0, 1, 3, 8000), 1)).Build();
+    Sector crcError = PatternSector(0, 0, 1);
+    crcError.status = 0xB0;
+    // Track 1's entry is the disk size: it leads to the second disk's header,
+    // whose first 16 bytes read as the header of sector (0, 0, 7, 3) with a
+    // count of 1 and 16 bytes of data.
+    const Bytes intoNext = Concat({StandardDisk(1).TrackOffset(1, fiveSize).Build(),
+                                   DiskBuilder().Name(std::string("\0\0\x07\x03\x01\0\0\0\0\0\0\0\0\0\x10\0", 16)).Build()});
     struct Case {
         const char* what;
         Bytes image;
@@ -59,6 +66,10 @@ TEST(FindSector, SaysHowTheSearchEnded) {
         {"found, clamped", fiveBytes, 0, 3, 100, {SearchEnd::kFound, 3, 1024, 1024, 100}},
         {"found, maxLength 0", fiveBytes, 0, 3, 0, {SearchEnd::kFound, 3, 1024, 1024, 0}},
         {"found with no data", emptySector.Build(), 0, 1, 1024, {SearchEnd::kFound, 1, 0, 0, 0}},
+        {"found, with its status", DiskBuilder().AddSector(0, crcError).Build(), 0, 1, 1024,
+         {SearchEnd::kFound, 1, 1024, 1024, 1024, 0xB0}},
+        {"entry equal to the disk size, followed into the next disk", intoNext, 1, 7, 1024,
+         {SearchEnd::kFound, 1, 16, 16, 16}},
         {"found, data cut off by the end of the file", Bytes(fiveBytes.begin(), fiveBytes.end() - 1000), 0, 5, 1024,
          {SearchEnd::kFound, 5, 1024, 24, 24}},
         {"found, no data left at all", Bytes(fiveBytes.begin(), fiveBytes.end() - 1024), 0, 5, 1024,
@@ -89,6 +100,7 @@ TEST(FindSector, SaysHowTheSearchEnded) {
         EXPECT_EQ(got.dataSize, c.expected.dataSize) << c.what;
         EXPECT_EQ(got.present, c.expected.present) << c.what;
         EXPECT_EQ(got.copied, c.expected.copied) << c.what;
+        EXPECT_EQ(got.status, c.expected.status) << c.what;
         // ReadSector is the same search, giving the bytes copied.
         EXPECT_EQ(image->ReadSector(c.track, 0, 0, c.r, 3, dest, c.maxLength), c.expected.copied) << c.what;
     }
@@ -154,6 +166,90 @@ TEST(ListSectors, CountSectorsIsNotLimitedByRoom) {
     EXPECT_EQ(image->ListSectors(0, records, 10), 10);
     EXPECT_EQ(image->CountSectors(0), 300);
     EXPECT_EQ(image->CountSectors(1), 0);
+}
+
+TEST(ListSectors, ManyDistinctIdsAndTheirCopies) {
+    // 3,000 distinct IDs, then each of the first 100 again: the copies, and
+    // only they, are shadowed, whatever order the sort put them in.
+    DiskBuilder disk;
+    for (int i = 0; i < 3100; ++i) {
+        const int id = i < 3000 ? i : i - 3000;
+        disk.AddSector(0, WithCount(PatternSector(id / 256, 0, id % 256, 3, 0), 65535));
+    }
+    SelectedImage image(disk.Build());
+    static SectorRecord records[3100];
+    ASSERT_EQ(image->ListSectors(0, records, 3100), 3100);
+    int wrong = 0;
+    for (int i = 0; i < 3100; ++i) {
+        const int id = i < 3000 ? i : i - 3000;
+        const bool ok = records[i].position == i && records[i].c == id / 256 && records[i].r == id % 256 &&
+                        (records[i].reach == SearchReach::kShadowed) == (i >= 3000);
+        if (!ok && ++wrong <= 5) {
+            ADD_FAILURE() << "record " << i << ": C " << int{records[i].c} << " R " << int{records[i].r} << " "
+                          << ReachName(records[i].reach);
+        }
+    }
+}
+
+TEST(SummarizeTrack, JudgesTheWholeTrack) {
+    auto track = [](std::vector<Sector> sectors) {
+        DiskBuilder disk;
+        for (const Sector& s : sectors) {
+            disk.AddSector(2, s);
+        }
+        return disk.Build();
+    };
+    auto run = [](int n, int from, int to) {
+        std::vector<Sector> sectors;
+        for (int r = from; r <= to; ++r) {
+            sectors.push_back(PatternSector(1, 0, r, n, 128 << n));
+        }
+        return sectors;
+    };
+    std::vector<Sector> gap = run(3, 1, 5);
+    gap.erase(gap.begin() + 2);
+    std::vector<Sector> repeat = run(3, 1, 5);
+    repeat[4].r = 2;
+    std::vector<Sector> mixedN = run(1, 1, 16);
+    mixedN[3] = PatternSector(1, 0, 4, 2, 512);
+    std::vector<Sector> oddSize = run(3, 1, 5);
+    oddSize[1] = PatternSector(1, 0, 2, 3, 512);
+    std::vector<Sector> stray = run(3, 1, 5);
+    stray[4].c = 7;
+    std::vector<Sector> interleaved = run(1, 1, 16);
+    std::swap(interleaved[0], interleaved[9]);
+    std::vector<Sector> uncounted = run(3, 1, 5);
+    for (Sector& s : uncounted) {
+        s.count = 6;
+    }
+    struct Case {
+        const char* what;
+        Bytes image;
+        TrackSummary expected;
+    };
+    const Case cases[] = {
+        {"five sectors of 1,024 bytes", track(run(3, 1, 5)), {5, false, true, 3, 1, 5}},
+        {"sixteen of 256", track(run(1, 1, 16)), {16, false, true, 1, 1, 16}},
+        {"sixteen of 256, interleaved", track(interleaved), {16, false, true, 1, 1, 16}},
+        {"R 0 to 8", track(run(2, 0, 8)), {9, false, true, 2, 0, 8}},
+        {"a gap in R", track(gap), {4, false, false, -1, -1, -1}},
+        {"an R twice", track(repeat), {5, false, false, -1, -1, -1}},
+        {"N differs", track(mixedN), {16, false, false, -1, -1, -1}},
+        {"a size that is not 128 << N", track(oddSize), {5, false, false, -1, -1, -1}},
+        {"an ID of another cylinder", track(stray), {5, true, false, -1, -1, -1}},
+        {"a count the headers do not reach", track(uncounted), {5, false, false, -1, -1, -1}},
+        {"no such track", DiskBuilder().Build(), {0, false, false, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SelectedImage image(c.image);
+        const TrackSummary got = image->SummarizeTrack(2);
+        EXPECT_EQ(got.headers, c.expected.headers) << c.what;
+        EXPECT_EQ(got.offTrack, c.expected.offTrack) << c.what;
+        EXPECT_EQ(got.regular, c.expected.regular) << c.what;
+        EXPECT_EQ(got.sizeCode, c.expected.sizeCode) << c.what;
+        EXPECT_EQ(got.firstR, c.expected.firstR) << c.what;
+        EXPECT_EQ(got.lastR, c.expected.lastR) << c.what;
+    }
 }
 
 TEST(OpenImage, RefusesWhatIsNotARegularFile) {

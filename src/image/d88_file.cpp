@@ -159,6 +159,31 @@ bool IdentifyStream(FILE* stream, FileIdentity* identity) {
 #endif
 }
 
+bool IdentifyPath(const char* path, FileIdentity* identity) {
+#ifdef _WIN32
+    // No access is asked for, so a file the caller may not read still tells who it is.
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (known) {
+        *identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+    return known;
+#else
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        return false;
+    }
+    *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return true;
+#endif
+}
+
 const char* StatusName(uint8_t status, char (&other)[16]) {
     switch (status) {
         case 0x00: return nullptr;
@@ -243,29 +268,8 @@ bool D88File::IsImageFile(FILE* stream) const {
 
 bool D88File::IsImagePath(const char* path) const {
     FileIdentity image = {0, 0};
-    if (file == nullptr || !IdentifyStream(file, &image)) {
-        return false;
-    }
-#ifdef _WIN32
-    // No access is asked for, so a file the caller may not read still tells who it is.
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    const FileIdentity other = {info.dwVolumeSerialNumber,
-                                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    return known && SameFile(image, other);
-#else
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return false;
-    }
-    return SameFile(image, {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
-#endif
+    FileIdentity other = {0, 0};
+    return file != nullptr && IdentifyStream(file, &image) && IdentifyPath(path, &other) && SameFile(image, other);
 }
 
 bool D88File::SelectDisk(int index) {

@@ -150,6 +150,9 @@ struct FileIdentity {
     uint64_t index;
 };
 bool IdentifyStream(FILE* stream, FileIdentity* identity);
+// The same for the file `path` names, through any link, whether or not the
+// caller may open it; false when there is none.
+bool IdentifyPath(const char* path, FileIdentity* identity);
 inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.index == b.index;
 }

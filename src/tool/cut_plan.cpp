@@ -111,14 +111,23 @@ bool Empty(FILE* stream) {
 #endif
 }
 
-// The files this run has written so far, so that no later cut writes over
+// The names this run has written so far, so that no later cut writes over
 // one of them through a link.
-struct WrittenFile {
-    char name[sizeof PlannedCut::name];
-    FileIdentity identity;
-};
-WrittenFile g_written[kPlannedCutCount];
+char g_written[kPlannedCutCount][sizeof PlannedCut::name];
 int g_writtenCount = 0;
+
+// The earlier output that the existing file behind `stream` is, or nullptr.
+// Only a name that already existed can be one: a file just created is new.
+const char* EarlierOutput(FILE* stream) {
+    FileIdentity identity = {0, 0};
+    FileIdentity earlier = {0, 0};
+    for (int i = 0; i < g_writtenCount; ++i) {
+        if (IdentifyStream(stream, &identity) && IdentifyPath(g_written[i], &earlier) && SameFile(identity, earlier)) {
+            return g_written[i];
+        }
+    }
+    return nullptr;
+}
 
 // Why an output was not opened.
 enum class Refusal {
@@ -143,9 +152,15 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
             errno = error;
             return nullptr;
         }
-        if (g_image.IsImageFile(stream)) {
+        *earlier = EarlierOutput(stream);
+        *refusal = g_image.IsImageFile(stream) ? Refusal::kIsImage
+                   : *earlier != nullptr       ? Refusal::kEarlierFile
+                   : !Empty(stream)            ? Refusal::kSystem
+                                               : Refusal::kNone;
+        if (*refusal != Refusal::kNone) {
+            const int error = errno;
             fclose(stream);
-            *refusal = Refusal::kIsImage;
+            errno = error;
             return nullptr;
         }
     }
@@ -153,27 +168,11 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
         *refusal = Refusal::kSystem;
         return nullptr;
     }
-    FileIdentity identity = {0, 0};
-    const bool known = IdentifyStream(stream, &identity);
-    for (int i = 0; known && i < g_writtenCount; ++i) {
-        if (SameFile(g_written[i].identity, identity)) {
-            fclose(stream);
-            *earlier = g_written[i].name;
-            *refusal = Refusal::kEarlierFile;
-            return nullptr;
-        }
-    }
-    if (!Empty(stream)) {
-        const int error = errno;
-        fclose(stream);
-        errno = error;
-        *refusal = Refusal::kSystem;
-        return nullptr;
-    }
-    if (known && g_writtenCount < kPlannedCutCount) {
-        WrittenFile& written = g_written[g_writtenCount++];
-        snprintf(written.name, sizeof written.name, "%s", name);
-        written.identity = identity;
+    if (g_writtenCount < kPlannedCutCount) {
+        char* written = g_written[g_writtenCount++];
+        const size_t length = strnlen(name, sizeof g_written[0] - 1);
+        memcpy(written, name, length);
+        written[length] = '\0';
     }
     return stream;
 }

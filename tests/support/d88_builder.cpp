@@ -158,6 +158,19 @@ Bytes WorstCaseImage() {
     return disk.Build();
 }
 
+Bytes ManyPlaces(int disks) {
+    DiskBuilder disk;
+    for (int i = 0; i < 600; ++i) {
+        Sector s = PatternSector(0, 0, 1 + i % 200, 3, 0);
+        s.count = 65535;
+        disk.AddSector(0, s);
+    }
+    for (int track = 1; track < 164; ++track) {
+        disk.TrackOffset(track, disk.TrackStart(0) + 16 * static_cast<uint32_t>(track));
+    }
+    return Concat(std::vector<Bytes>(static_cast<size_t>(disks), disk.Build()));
+}
+
 Bytes Concat(const std::vector<Bytes>& parts) {
     Bytes out;
     for (const Bytes& part : parts) {
@@ -242,6 +255,21 @@ std::vector<std::pair<std::string, Bytes>> SeedImages() {
                                             .AddSector(22, copy)
                                             .Build()});
     seeds.push_back({"entries-near-2-32", StandardDisk(2).TrackOffset(0, 0xFFFFFFF0u).TrackOffset(1, 0xFFFFFFFFu).DiskSize(0xFFFFFFFFu).Build()});
+    seeds.push_back({"marked", PlanDisk([](int t, Sector& s) {
+                         s.status = t == 22 && s.r == 4 ? 0xB0 : t == 3 && s.r == 2 ? 0x05 : 0;
+                         s.deleted = t == 22 && s.r == 3 ? 0x10 : 0;
+                         return true;
+                     }).Build()});
+    // Disk headers 16 bytes apart, each stating a disk size of 16: exactly
+    // 64 whole headers, and then one byte short of a 65th, or a 65th.
+    for (const auto& [name, size] : {std::pair<const char*, size_t>{"sixty-four-disks", 63 * 16 + 0x2B0 + 15},
+                                     {"sixty-five-disk-headers", 64 * 16 + 0x2B0}}) {
+        Bytes headers(size, 0);
+        for (size_t at = 0x1C; at < size; at += 16) {
+            headers[at] = 16;
+        }
+        seeds.push_back({name, headers});
+    }
     return seeds;
 }
 

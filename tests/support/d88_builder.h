@@ -77,6 +77,11 @@ DiskBuilder EndlessTrack(int track, int sectors);
 // and every track the cutting tool reads pointing at them.
 Bytes WorstCaseImage();
 
+// `disks` disks of one track of 600 headers with no data, whose counts never
+// end a walk, and 164 table entries 16 bytes apart into it: every track
+// starts at a place of its own and has at least 436 headers.
+Bytes ManyPlaces(int disks);
+
 // A StandardDisk(trackCount) with the sectors of one track replaced.
 DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors, int trackCount = 80);
 
