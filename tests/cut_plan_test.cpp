@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdlib>
 #include <map>
 
 #include "program.h"
@@ -325,7 +326,7 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
                    "1024 bytes (N 3): this is probably not the disk dorvak cuts\n"});
 
     // The closing line, or none, when the cut fell short on other disks.
-    const std::string tail = ": this is probably not the disk dorvak cuts\n";
+    const std::string tail = ConsoleText(": this is probably not the disk dorvak cuts\n");
     struct Case {
         const char* what;
         Bytes image;
@@ -334,11 +335,11 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
     const size_t planTracks = kCutPlanTracks.size();
     const Case cases[] = {
         {"26 sectors of 128 bytes", LayoutDisk(26, 0),
-         "dorvak: the plan's tracks hold 26 sectors of 128 bytes (N 0); the cut reads sectors 1 to 5 of 1024 bytes (N 3)" +
-             tail},
+         ConsoleText("dorvak: the plan's tracks hold 26 sectors of 128 bytes (N 0); the cut reads sectors 1 to 5 of 1024 "
+                     "bytes (N 3)") + tail},
         {"9 sectors of 512 bytes on most of the plan's tracks", LayoutDisk(9, 2, planTracks / 2 + 1),
-         "dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 bytes (N 3)" +
-             tail},
+         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 "
+                     "bytes (N 3)") + tail},
         {"on only half of them", LayoutDisk(9, 2, planTracks / 2), ""},
         {"a damaged disk of the cut's layout", CountZeroDisk().Build(), ""},
         {"no disk at all", {}, ""},
@@ -353,8 +354,8 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         if (c.line.empty()) {
             EXPECT_EQ(err.find(tail), std::string::npos) << c.what << ": " << lastLine;
         } else {
-            EXPECT_EQ(lastLine, ConsoleText(c.line)) << c.what;
-            EXPECT_EQ(err.find(tail), err.size() - ConsoleText(tail).size()) << c.what << ": one such line";
+            EXPECT_EQ(lastLine, c.line) << c.what;
+            EXPECT_EQ(err.find(tail), err.size() - tail.size()) << c.what << ": one such line";
         }
     }
 }
@@ -603,6 +604,31 @@ TEST(CutPlan, AsAnOrdinaryUser) {
             }
         }
     }
+}
+
+TEST(CutPlan, AFileOfAnotherDeviceWithTheImagesNumberIsNotTheImage) {
+    // Two fresh tmpfs mounts, in a mount namespace of the test's own, give
+    // their first files the same inode number: MUS05, a link to the one that
+    // is not the image, is an ordinary output and is written.
+    if (TargetIsWindows() || geteuid() != 0) {
+        GTEST_SKIP() << "needs root for a mount namespace";
+    }
+    Cut cut;
+    WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
+    const std::string script =
+        "cd \"$2\" && mkdir a b && mount -t tmpfs none a && mount -t tmpfs none b || exit 77\n"
+        "cp image/disk.d88 a/disk.d88 && echo other >b/other\n"
+        "[ \"$(stat -c %i a/disk.d88)\" = \"$(stat -c %i b/other)\" ] || exit 77\n"
+        "ln -s ../b/other work/MUS05 && cd work && exec \"$1\" ../a/disk.d88\n";
+    const char* binary = std::getenv("DORVAK_BIN");
+    const RunResult run = ::Run({"unshare", "--mount", "sh", "-c", script, "sh", binary != nullptr ? binary : DORVAK_BUILT_BINARY,
+                               cut.root.Path()},
+                              cut.root.Path());
+    if (run.status == 77 || run.err.rfind("unshare:", 0) == 0) {
+        GTEST_SKIP() << "no mount namespace here: " << run.err;
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(CutPlan, LostProgressLinesAreReported) {
