@@ -12,6 +12,8 @@
 #include "d88_builder.h"
 #include "test_files.h"
 
+using namespace dorvak;
+
 D88File g_image;
 
 namespace {

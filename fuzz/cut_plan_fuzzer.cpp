@@ -13,6 +13,8 @@
 #include "cut_plan.h"
 #include "fuzz_support.h"
 
+using namespace dorvak;
+
 D88File g_image;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "fuzz_support.h"
 #include "model.h"
 
+using namespace dorvak;
+
 namespace {
 
 using nlohmann::json;

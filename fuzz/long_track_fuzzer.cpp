@@ -12,6 +12,8 @@
 #include "d88_layout.h"
 #include "fuzz_support.h"
 
+using namespace dorvak;
+
 namespace {
 
 constexpr size_t kTrackBytes = 65536 * 16 + 4096;
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     D88File image;
     FUZZ_CHECK(image.OpenStream(MemoryStream(g_image, kImageBytes)));
     FUZZ_CHECK(image.SelectDisk(0));
-    const int count = image.CountSectors(0);
+    const int count = image.SummarizeTrack(0).headers;
     FUZZ_CHECK(count >= 1 && count <= kMaxSectorsPerTrack);
     const int listed = image.ListSectors(0, g_records, 16);
     FUZZ_CHECK(listed == (count < 16 ? count : 16));

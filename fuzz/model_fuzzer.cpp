@@ -15,6 +15,8 @@
 #include "fuzz_support.h"
 #include "model.h"
 
+using namespace dorvak;
+
 namespace {
 
 constexpr int kListed = 32;
@@ -76,7 +78,7 @@ void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int lengt
 
 void CheckTrack(D88File& image, const model::Image& m, int track) {
     const std::vector<model::Record> want = m.List(track);
-    FUZZ_CHECK(image.CountSectors(track) == static_cast<int>(want.size()));
+    FUZZ_CHECK(image.SummarizeTrack(track).headers == static_cast<int>(want.size()));
     const TrackSummary summary = image.SummarizeTrack(track);
     const model::Summary wantSummary = m.Summarize(track);
     FUZZ_CHECK(summary.headers == wantSummary.headers && summary.offTrack == wantSummary.offTrack);
@@ -94,7 +96,7 @@ void CheckTrack(D88File& image, const model::Image& m, int track) {
         CheckSearch(image, m, track, s.c, s.h, s.r + 1, s.n, 100);
         CheckRun(image, m, {track, s.c, s.h, s.r, s.n}, kRunLength);
     }
-    CheckSearch(image, m, track, track / 2, track % 2, 1, 3, 1024);
+    CheckSearch(image, m, track, TrackCylinder(track), TrackHead(track), 1, 3, 1024);
 }
 
 }  // namespace

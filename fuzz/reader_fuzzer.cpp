@@ -14,6 +14,8 @@
 #include "d88_file.h"
 #include "fuzz_support.h"
 
+using namespace dorvak;
+
 namespace {
 
 // The input's first bytes, before the image.
@@ -76,7 +78,7 @@ void CheckTrack(D88File& image, const Arguments& a) {
 
     const int listed = image.ListSectors(a.track, g_records, a.recordRoom);
     FUZZ_CHECK(listed >= 0 && listed <= a.recordRoom);
-    const int count = image.CountSectors(a.track);
+    const int count = image.SummarizeTrack(a.track).headers;
     FUZZ_CHECK(count >= listed && count <= kMaxSectorsPerTrack);
     FUZZ_CHECK(listed == a.recordRoom || listed == count);
     // Both listings walk alike.

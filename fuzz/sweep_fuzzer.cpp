@@ -10,6 +10,8 @@
 #include "d88_file.h"
 #include "fuzz_support.h"
 
+using namespace dorvak;
+
 namespace {
 
 constexpr int kListed = 64;

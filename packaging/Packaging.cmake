@@ -27,13 +27,14 @@ install(TARGETS dorvak d88ls RUNTIME DESTINATION ${DORVAK_PROGRAM_DIR} COMPONENT
 # pkg-config as dorvak; its headers go to include/dorvak.
 set_target_properties(d88image PROPERTIES OUTPUT_NAME dorvak EXPORT_NAME reader)
 install(TARGETS d88image EXPORT dorvakTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-install(FILES src/image/d88_file.h src/image/little_endian.h
+install(FILES ${DORVAK_PUBLIC_HEADERS} ${CMAKE_BINARY_DIR}/include/dorvak/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvak COMPONENT dev)
 set(DORVAK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/dorvak)
 install(EXPORT dorvakTargets NAMESPACE dorvak:: DESTINATION ${DORVAK_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(packaging/dorvakConfig.cmake.in ${CMAKE_BINARY_DIR}/dorvakConfig.cmake
                               INSTALL_DESTINATION ${DORVAK_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/dorvakConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/dorvakConfigVersion.cmake VERSION ${DORVAK_VERSION}
+                                 COMPATIBILITY SameMajorVersion)
 configure_file(packaging/dorvak.pc.in ${CMAKE_BINARY_DIR}/dorvak.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/dorvakConfig.cmake ${CMAKE_BINARY_DIR}/dorvakConfigVersion.cmake
         DESTINATION ${DORVAK_CMAKE_DIR} COMPONENT dev)

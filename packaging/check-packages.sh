@@ -8,8 +8,10 @@
 #       unpacks the Windows zip and runs the same tests against its .exe files
 #       under Wine (WINEPREFIX set up by the caller).
 #   packaging/check-packages.sh library BUILD_DIR
-#       installs into a scratch prefix, builds the consumer program there with
-#       find_package and with pkg-config, and has both read the sample image.
+#       installs into a scratch prefix, compiles each installed header alone
+#       with every warning an error, builds the consumer program there with
+#       find_package and with pkg-config, and has both read the sample image
+#       and give the project's version.
 # With DORVAK_PAGE naming the built page, both packages must hold it too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,8 +64,22 @@ case "$what" in
     cmake --install "$build" --prefix "$prefix" >/dev/null
     pc=$(find "$prefix" -name dorvak.pc)
     [ -n "$pc" ] || fail "no dorvak.pc installed"
+    for header in "$prefix"/include/dorvak/*.h; do
+      for compiler in g++ clang++; do
+        command -v "$compiler" >/dev/null || continue
+        echo "#include <dorvak/$(basename "$header")>" |
+          "$compiler" -std=c++17 -Wall -Wextra -pedantic -Werror -fsyntax-only -I"$prefix/include" -x c++ - ||
+          fail "$(basename "$header") does not compile alone with $compiler"
+      done
+    done
+    # One version: the header's, the pkg-config file's and the CMake package's.
+    version=$(sed -n 's/^#define DORVAK_VERSION_STRING "\(.*\)"/\1/p' "$prefix/include/dorvak/version.h")
+    [ "$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --modversion dorvak)" = "$version" ] ||
+      fail "dorvak.pc does not carry the version $version"
+    grep -q "PACKAGE_VERSION \"$version\"" "$prefix"/lib*/cmake/dorvak/dorvakConfigVersion.cmake ||
+      fail "the CMake package does not carry the version $version"
     "$build/make_d88" sample "$scratch/sample.d88"
-    printf '(0,0,%d,3)\n' 1 2 3 4 5 >"$scratch/expected"
+    { echo "dorvak $version, 80 tracks of ours, 164 of the reader's"; printf '(0,0,%d,3)\n' 1 2 3 4 5; } >"$scratch/expected"
     cmake -S "$top/tests/consumer" -B "$scratch/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
     cmake --build "$scratch/with-cmake" >/dev/null
     "$scratch/with-cmake/consumer" "$scratch/sample.d88" | cmp - "$scratch/expected" || fail "the find_package consumer read wrong IDs"

@@ -6,6 +6,8 @@
 #include "d88_builder.h"
 #include "test_files.h"
 
+using namespace dorvak;
+
 namespace {
 
 // A disk of one track holding one sector, small enough to repeat many times.

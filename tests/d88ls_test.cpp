@@ -13,6 +13,8 @@
 #include "d88ls_run.h"
 #include "program.h"
 
+using namespace dorvak;
+
 namespace {
 
 // The line of a track of five 1,024-byte sectors R 1 to 5 carrying its own C and H.

@@ -8,6 +8,8 @@
 #include "selected_image.h"
 #include "test_files.h"
 
+using namespace dorvak;
+
 namespace {
 
 TEST(HostileImage, TableEntriesNear4GiB) {

@@ -9,6 +9,8 @@
 #include "selected_image.h"
 #include "test_files.h"
 
+using namespace dorvak;
+
 namespace {
 
 constexpr uint8_t kUntouched = 0xEE;
@@ -255,7 +257,9 @@ TEST(Offsets, TrackOffsetSumDoesNotWrapAt32Bits) {
 
 }  // namespace
 
-// For comparing and printing records; at global scope, where lookup finds them.
+// For comparing and printing records; in the records' namespace, where lookup finds them.
+namespace dorvak {
+
 static bool operator==(const SectorRecord& a, const SectorRecord& b) {
     return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.count == b.count &&
            a.dataSize == b.dataSize && a.deleted == b.deleted && a.status == b.status;
@@ -266,6 +270,8 @@ static std::ostream& operator<<(std::ostream& out, const SectorRecord& s) {
                << s.count << " size " << s.dataSize << " deleted " << int{s.deleted} << " status "
                << int{s.status};
 }
+
+}  // namespace dorvak
 
 namespace {
 

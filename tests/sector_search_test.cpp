@@ -16,6 +16,8 @@
 #include "selected_image.h"
 #include "test_files.h"
 
+using namespace dorvak;
+
 namespace {
 
 Sector WithCount(Sector s, int count) {
@@ -156,16 +158,16 @@ TEST(ListSectors, EachRecordSaysWhatASearchForItsIdReturns) {
         EXPECT_STREQ(ReachName(records[i].reach), expected[i]) << i;
         EXPECT_EQ(records[i].present, i < 5 ? 1024 : 1000) << i;
     }
-    EXPECT_EQ(image->CountSectors(0), 6);
+    EXPECT_EQ(image->SummarizeTrack(0).headers, 6);
     EXPECT_EQ(image->ListSectors(0, records, 2), 2);
 }
 
-TEST(ListSectors, CountSectorsIsNotLimitedByRoom) {
+TEST(ListSectors, TheSummaryIsNotLimitedByRoom) {
     SelectedImage image(EndlessTrack(0, 300).Build());
     SectorRecord records[10];
     EXPECT_EQ(image->ListSectors(0, records, 10), 10);
-    EXPECT_EQ(image->CountSectors(0), 300);
-    EXPECT_EQ(image->CountSectors(1), 0);
+    EXPECT_EQ(image->SummarizeTrack(0).headers, 300);
+    EXPECT_EQ(image->SummarizeTrack(1).headers, 0);
 }
 
 TEST(ListSectors, ManyDistinctIdsAndTheirCopies) {

@@ -12,6 +12,8 @@
 #include "d88ls.h"
 #include "dorvak.h"
 
+using namespace dorvak;
+
 namespace {
 
 const char* SearchEndName(SearchEnd end) {
@@ -33,20 +35,18 @@ const char* SearchEndName(SearchEnd end) {
 void WritePlannedCut(FILE* out, D88File& image, const PlannedCut& cut) {
     static unsigned char scratch[1024];
     fprintf(out, "{\"name\":\"%s\",\"skip\":%d,\"length\":%d,\"steps\":[", cut.name, cut.skip, cut.length);
-    const int total = cut.skip + cut.length;
-    const int step = SectorSizeForCode(cut.start.n);
-    SectorAddress at = cut.start;
+    RunStep steps[kMaxCutSteps];
+    const int count = image.RunSteps(cut.start, cut.skip + cut.length, steps, kMaxCutSteps);
     bool reached = true;
-    for (int done = 0; done < total; done += step) {
-        const int chunk = total - done < step ? total - done : step;
-        const SectorSearch search = image.FindSector(at.track, at.c, at.h, at.r, at.n, scratch, chunk);
+    for (int i = 0; i < count && i < kMaxCutSteps; ++i) {
+        const SectorAddress& at = steps[i].at;
+        const SectorSearch search = image.FindSector(at.track, at.c, at.h, at.r, at.n, scratch, steps[i].length);
         fprintf(out,
                 "%s{\"track\":%d,\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"end\":\"%s\",\"headers\":%d,"
                 "\"dataSize\":%d,\"present\":%d,\"copied\":%d,\"reached\":%s}",
-                done == 0 ? "" : ",", at.track, at.c, at.h, at.r, at.n, SearchEndName(search.end), search.headers,
+                i == 0 ? "" : ",", at.track, at.c, at.h, at.r, at.n, SearchEndName(search.end), search.headers,
                 search.dataSize, search.present, search.copied, reached ? "true" : "false");
-        reached = reached && search.copied == chunk;
-        at = image.NextSector(at);
+        reached = reached && search.copied == steps[i].length;
     }
     fputs("]}", out);
 }

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+namespace dorvak {
+
 namespace {
 
 // Positions the stream with a 64-bit offset, so that files past 2 GiB and
@@ -204,8 +206,8 @@ D88File::D88File()
     : file(nullptr),
       diskCount(0),
       moreDisks(false),
-      firstSectorNumber(1),
-      lastSectorNumber(16),
+      firstSectorNumber(kDefaultFirstSector),
+      lastSectorNumber(kDefaultLastSector),
       diskOffsets(),
       fileSize(0),
       diskSize(0),
@@ -418,8 +420,6 @@ int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
     return WalkTrack(track, maxRecords, nullptr, dest, nullptr);
 }
 
-int D88File::CountSectors(int track) { return WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, nullptr); }
-
 TrackSummary D88File::SummarizeTrack(int track) {
     TrackSummary summary = {0, false, false, -1, -1, -1};
     WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary);
@@ -431,15 +431,23 @@ SectorAddress D88File::NextSector(SectorAddress at) const {
         ++at.r;
         return at;
     }
-    ++at.track;
-    if (at.h == 0) {
-        at.h = 1;
-    } else {
-        at.h = 0;
-        ++at.c;
+    const CylinderHead next = NextHead(at.c, at.h);
+    return {at.track + 1, next.c, next.h, firstSectorNumber, at.n};
+}
+
+int D88File::RunSteps(SectorAddress start, int length, RunStep* steps, int maxSteps) const {
+    const int step = SectorSizeForCode(start.n);
+    int count = 0;
+    SectorAddress at = start;
+    for (int done = 0; done < length; ++count) {
+        const int chunk = length - done < step ? length - done : step;
+        if (count < maxSteps) {
+            steps[count] = {at, chunk};
+        }
+        done += chunk;
+        at = NextSector(at);
     }
-    at.r = firstSectorNumber;
-    return at;
+    return count;
 }
 
 void D88File::Close() {
@@ -581,3 +589,5 @@ bool D88File::SkipData(int64_t position, int size) {
     }
     return SeekStream(file, size, SEEK_CUR);
 }
+
+}  // namespace dorvak

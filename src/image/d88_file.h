@@ -16,6 +16,8 @@
 
 #include "little_endian.h"
 
+namespace dorvak {
+
 // What a D88 file holds at the most: disks indexed, tracks a disk's table
 // lists (track index 0 to 163), and the bytes of a disk name.
 constexpr int kMaxDisks = 64;
@@ -25,6 +27,10 @@ constexpr int kDiskNameLength = 16;
 // A track walk never visits more sector headers than the largest sector count
 // a header can state, so a damaged track whose counts never end it stops here.
 constexpr int kMaxSectorsPerTrack = 65535;
+
+// The R of a track's first and last sector until SetSectorRange says otherwise.
+constexpr int kDefaultFirstSector = 1;
+constexpr int kDefaultLastSector = 16;
 
 // Where a sector of a run sits: track index and sector ID.
 struct SectorAddress {
@@ -137,10 +143,26 @@ struct RunRead {
     uint8_t markedStatus;
 };
 
-// The track rule of a double-sided disk: track index = 2 x C + H.
+// One step of a run read: the sector it reads and how many bytes of it.
+struct RunStep {
+    SectorAddress at;
+    int length;
+};
+
+// The track rule of a double-sided disk: track index = 2 x C + H. These say
+// which cylinder and head a track index stands for, and back.
 inline int TrackCylinder(int track) { return track / 2; }
 inline int TrackHead(int track) { return track % 2; }
 inline int TrackIndex(int c, int h) { return 2 * c + h; }
+
+// The head a run moves to after the last sector of head h of cylinder c,
+// the next track index by the rule: head 0 goes on to head 1 of the same
+// cylinder, any other head to head 0 of the next.
+struct CylinderHead {
+    int c;
+    int h;
+};
+inline CylinderHead NextHead(int c, int h) { return h == 0 ? CylinderHead{c, 1} : CylinderHead{c + 1, 0}; }
 
 // Which file an open stream reads or writes, as the system tells files apart
 // (device and file number; volume serial and file index on Windows). False
@@ -163,20 +185,27 @@ int SectorSizeForCode(int n);
 
 class D88File {
 public:
+    // A closed reader whose runs number a track's sectors R 1 to 16.
     D88File();
+    // Closes the image if one is open.
     ~D88File();
     D88File(const D88File&) = delete;
     D88File& operator=(const D88File&) = delete;
 
-    // With a path: closes any earlier image, opens this one if it is a regular
-    // file and indexes its disks. With nullptr: closes.
+    // Closes any earlier image, opens `path` if it is a regular file, and
+    // indexes its disks; says how the open ended. A null path only closes.
     OpenResult OpenImage(const char* path);
-    // As OpenImage; true when the image was opened (or closed).
+    // The short form of OpenImage: true when the image was opened (or, for
+    // a null path, closed).
     bool Open(const char* path);
     // Closes any earlier image and indexes the disks of `stream`, an open
     // binary stream that the reader then owns and closes. False for nullptr.
     bool OpenStream(FILE* stream);
+    // Closes the image, if one is open, and forgets its disks and selection.
+    void Close();
 
+    // The disks indexed, 0 to kMaxDisks.
+    int GetDiskCount() const { return diskCount; }
     // True when more whole disk headers follow the last disk indexed, which
     // happens only after kMaxDisks disks.
     bool MoreDisksFollow() const { return moreDisks; }
@@ -191,10 +220,13 @@ public:
     // Loads disk `index` as the selected disk; false leaves none selected.
     bool SelectDisk(int index);
 
-    // The R of a track's first and last sector, used when a run moves on.
+    // The R of a track's first and last sector, which a run moves on after
+    // (kDefaultFirstSector and kDefaultLastSector until set). Unchecked; it
+    // may be set at any time and leaves the selection as it is.
     void SetSectorRange(int first, int last);
 
-    int GetDiskCount() const { return diskCount; }
+    // The name of the selected disk: at most 16 bytes as stored, up to the
+    // first NUL; empty when no disk is selected.
     const char* GetDiskName() const { return name; }
     // The media-type byte 0..255 of the selected disk, -1 when none is selected.
     int GetMediaType() const { return mediaType; }
@@ -212,38 +244,37 @@ public:
     // Searches `track` for the first sector with ID (c, h, r, n) and copies at
     // most maxLength bytes of its data; says how the search ended.
     SectorSearch FindSector(int track, int c, int h, int r, int n, void* dest, int maxLength);
-
-    // Copies the data of the first sector with ID (c, h, r, n) in `track`, at
-    // most maxLength bytes; returns the bytes that arrived, 0 when not found.
+    // The short form of FindSector: the bytes that arrived, 0 when not found.
     int ReadSector(int track, int c, int h, int r, int n, void* dest, int maxLength);
 
     // Reads consecutive sectors from (c, h, r, n) in `track` on, in steps of
-    // 128 << n bytes, moving to the next head and track after the last R.
-    // ReadRun says where a short run stopped; ReadSectors gives its `done`.
+    // 128 << n bytes, moving to the next head and track after the last R
+    // (NextSector); says where a short run stopped and which sector read
+    // carries an error status.
     RunRead ReadRun(int track, int c, int h, int r, int n, void* dest, int length);
+    // The short form of ReadRun: the bytes read in whole steps.
     int ReadSectors(int track, int c, int h, int r, int n, void* dest, int length);
-
-    // Writes the C, H, R, N of each sector of `track`, in stored order, 4 bytes
-    // a sector, never more than maxLength bytes; returns the bytes written.
-    int ListSectorIds(int track, void* dest, int maxLength);
+    // The steps of a run of `length` bytes from `start`, in order, at most
+    // maxSteps of them: each a sector and the bytes read from it. Returns how
+    // many steps the run has.
+    int RunSteps(SectorAddress start, int length, RunStep* steps, int maxSteps) const;
+    // The sector after `at` in a run: the next R, or after the last R the
+    // first R of the next track, on the head NextHead gives.
+    SectorAddress NextSector(SectorAddress at) const;
 
     // Fills one record per sector header of `track`, in stored order, at most
-    // maxRecords; returns the records filled. The walk ends as ListSectorIds's:
-    // unlike a search, a count of 0 does not end it.
+    // maxRecords; returns the records filled. Unlike a search, the walk does
+    // not end at a count of 0: only at the end of the file, at a header
+    // whose count says it is the last, or after kMaxSectorsPerTrack headers.
     int ListSectors(int track, SectorRecord* dest, int maxRecords);
-    // The sector headers that walk visits when nothing limits the records.
-    int CountSectors(int track);
-    // The same walk over every header, judged as a whole.
+    // The short form of ListSectors: the C, H, R, N of each sector, 4 bytes a
+    // sector, never more than maxLength bytes; returns the bytes written.
+    int ListSectorIds(int track, void* dest, int maxLength);
+    // The same walk over every header of `track`, judged as a whole.
     TrackSummary SummarizeTrack(int track);
-
-    // The sector after `at` in a run: the next R, or after the last R the
-    // first R of the next track (head 0 to 1, or head 1 to head 0 of the next
-    // cylinder).
-    SectorAddress NextSector(SectorAddress at) const;
 
 private:
     void Index(FILE* stream, int64_t size);
-    void Close();
     void ClearSelection();
     bool SeekToTrack(int track, int64_t* position);
     bool SkipData(int64_t position, int size);
@@ -264,3 +295,5 @@ private:
     int writeProtect;
     char name[kDiskNameLength + 1];
 };
+
+}  // namespace dorvak

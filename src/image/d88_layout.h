@@ -3,6 +3,8 @@
 // are little-endian.
 #pragma once
 
+namespace dorvak {
+
 // Disk header: 688 bytes at the start of every disk.
 constexpr int kDiskHeaderSize = 0x2B0;
 constexpr int kDiskNameAt = 0x00;  // 17 bytes, NUL-terminated text
@@ -21,3 +23,5 @@ constexpr int kSectorCountAt = 4;  // 16 bits: sectors in the track
 constexpr int kDeletedMarkAt = 7;
 constexpr int kStatusAt = 8;
 constexpr int kSectorDataSizeAt = 14;  // 16 bits: bytes of data after the header
+
+}  // namespace dorvak

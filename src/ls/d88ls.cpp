@@ -13,6 +13,8 @@
 #include "../console/standard_streams.h"
 #include "../image/d88_file.h"
 
+using namespace dorvak;
+
 namespace {
 
 constexpr char kUsage[] =
@@ -383,6 +385,6 @@ int RunD88ls(int argc, char** argv) {
     if (!FlushListing()) {
         return 1;
     }
-    g_image.Open(nullptr);
+    g_image.Close();
     return status;
 }

@@ -16,7 +16,7 @@ struct ListingOptions {
 
 // Writes the listing of `image`, which is open, to `out`. False when a disk
 // header could not be read (that is told on standard error and skipped).
-bool WriteListing(FILE* out, D88File& image, const ListingOptions& options);
+bool WriteListing(FILE* out, dorvak::D88File& image, const ListingOptions& options);
 
 // Runs d88ls with the command line `argv`; returns its exit status.
 int RunD88ls(int argc, char** argv);

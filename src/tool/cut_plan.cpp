@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+using namespace dorvak;
+
 unsigned char g_stagingBuffer[kStagingBufferSize];
 FILE* g_outputFile = nullptr;
 
@@ -113,7 +115,7 @@ bool Empty(FILE* stream) {
 
 // The names this run has written so far, so that no later cut writes over
 // one of them through a link.
-char g_written[kPlannedCutCount][sizeof PlannedCut::name];
+char g_written[kPlannedCutCount][16];
 int g_writtenCount = 0;
 
 // The earlier output that the existing file behind `stream` is, or nullptr.
@@ -210,16 +212,16 @@ int PlanTracks(int (&tracks)[kTrackCount]) {
     int count = 0;
     for (int i = 0; i < kPlannedCutCount; ++i) {
         const PlannedCut cut = PlanCut(i);
-        SectorAddress at = cut.start;
-        for (int done = 0; done < cut.skip + cut.length; done += SectorSizeForCode(at.n)) {
+        RunStep steps[kMaxCutSteps];
+        const int stepCount = g_image.RunSteps(cut.start, cut.skip + cut.length, steps, kMaxCutSteps);
+        for (int k = 0; k < stepCount && k < kMaxCutSteps; ++k) {
             bool known = false;
-            for (int k = 0; k < count; ++k) {
-                known = known || tracks[k] == at.track;
+            for (int j = 0; j < count; ++j) {
+                known = known || tracks[j] == steps[k].at.track;
             }
             if (!known && count < kTrackCount) {
-                tracks[count++] = at.track;
+                tracks[count++] = steps[k].at.track;
             }
-            at = g_image.NextSector(at);
         }
     }
     return count;
@@ -267,18 +269,10 @@ void TellOtherLayout(FILE* out) {
 }  // namespace
 
 PlannedCut PlanCut(int index) {
-    if (index == 0) {
-        return {"DRIVER", {3, 1, 1, 1, kCutSizeCode}, 0, 4 * 1024};
-    }
-    if (index == 1) {
-        // The IPL piece is the last quarter of sector (2, 1, 1) of track 5.
-        return {"IPL", {5, 2, 1, 1, kCutSizeCode}, 768, 256};
-    }
-    const MusicCut& music = kMusicCuts[index - 2];
-    PlannedCut cut = {"", {music.track, TrackCylinder(music.track), TrackHead(music.track), music.firstR, kCutSizeCode},
-                      0, music.kib * 1024};
-    snprintf(cut.name, sizeof cut.name, "MUS%02d", index - 2);
-    return cut;
+    const CutRow& row = kCutPlan[index];
+    return {row.name,
+            {row.track, dorvak::TrackCylinder(row.track), dorvak::TrackHead(row.track), row.firstR, kCutSizeCode},
+            row.skip, row.length};
 }
 
 RunRead ReadPiece(SectorAddress start, int total) {

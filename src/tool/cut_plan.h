@@ -7,16 +7,25 @@
 
 #include "../image/d88_file.h"
 
-// One MUS block: where its run starts and how long it is.
-struct MusicCut {
-    int track;  // track index; C and H follow from it by the reader's track rule
+// One cut of the plan as the table gives it: the file's name, where its run
+// starts (track index and first R; C and H follow from the track by the
+// reader's track rule), the leading bytes of the run read but not written,
+// and the bytes written.
+struct CutRow {
+    const char* name;
+    int track;
     int firstR;
-    int kib;  // length in units of 1,024 bytes
+    int skip;
+    int length;
 };
 
-constexpr MusicCut kMusicCuts[] = {
-    {3, 5, 2},  {12, 1, 2}, {12, 3, 2}, {19, 5, 4}, {22, 1, 2}, {22, 3, 2}, {23, 1, 2},
-    {32, 4, 2}, {39, 1, 1}, {39, 2, 2}, {39, 4, 2}, {70, 1, 2}, {73, 4, 2},
+// The plan, in the order the files are cut: the driver, the IPL fragment
+// (the last quarter of sector (2, 1, 1) of track 5), and the MUS blocks.
+constexpr CutRow kCutPlan[] = {
+    {"DRIVER", 3, 1, 0, 4096}, {"IPL", 5, 1, 768, 256},    {"MUS00", 3, 5, 0, 2048}, {"MUS01", 12, 1, 0, 2048},
+    {"MUS02", 12, 3, 0, 2048}, {"MUS03", 19, 5, 0, 4096},  {"MUS04", 22, 1, 0, 2048}, {"MUS05", 22, 3, 0, 2048},
+    {"MUS06", 23, 1, 0, 2048}, {"MUS07", 32, 4, 0, 2048},  {"MUS08", 39, 1, 0, 1024}, {"MUS09", 39, 2, 0, 2048},
+    {"MUS10", 39, 4, 0, 2048}, {"MUS11", 70, 1, 0, 2048},  {"MUS12", 73, 4, 0, 2048},
 };
 
 // Every cut of the plan reads sectors of size code 3, 1,024 bytes, from the
@@ -28,7 +37,7 @@ constexpr int kPlanLastR = 5;
 constexpr int kStagingBufferSize = 400 * 1024;
 
 // The program-wide reader, opened and set up by the entry point.
-extern D88File g_image;
+extern dorvak::D88File g_image;
 // Where each cut is read to and written from.
 extern unsigned char g_stagingBuffer[kStagingBufferSize];
 // The output file of the cut in progress; open only inside CutFile.
@@ -37,27 +46,29 @@ extern FILE* g_outputFile;
 // One cut of the plan: its file name, the first sector of its run, and the
 // slice of the run that is written (the `length` bytes after `skip`).
 struct PlannedCut {
-    char name[16];
-    SectorAddress start;
+    const char* name;
+    dorvak::SectorAddress start;
     int skip;
     int length;
 };
 
 // The plan has this many cuts: DRIVER, IPL, then MUS00 to MUS12.
-constexpr int kPlannedCutCount = 2 + static_cast<int>(sizeof kMusicCuts / sizeof kMusicCuts[0]);
+constexpr int kPlannedCutCount = static_cast<int>(sizeof kCutPlan / sizeof kCutPlan[0]);
+// A run of the plan reads at most this many sectors.
+constexpr int kMaxCutSteps = 4;
 
 // Cut number `index` of the plan, 0 to kPlannedCutCount - 1, in plan order.
 PlannedCut PlanCut(int index);
 
 // Reads `total` bytes of the run from `start` into g_stagingBuffer; what the
 // run did not fill is zero, after the bytes its failing step delivered.
-RunRead ReadPiece(SectorAddress start, int total);
+dorvak::RunRead ReadPiece(dorvak::SectorAddress start, int total);
 
 // The damage line of cut `name` whose run `run` fell short, to `out`.
-void PrintDamage(FILE* out, const char* name, const RunRead& run, int total);
+void PrintDamage(FILE* out, const char* name, const dorvak::RunRead& run, int total);
 
 // The line of cut `name` whose run `run` read an error-marked sector, to `out`.
-void PrintMark(FILE* out, const char* name, const RunRead& run);
+void PrintMark(FILE* out, const char* name, const dorvak::RunRead& run);
 
 // What one cut did.
 struct CutResult {

@@ -16,6 +16,8 @@
 #include "../console/standard_streams.h"
 #include "cut_plan.h"
 
+using namespace dorvak;
+
 D88File g_image;
 
 namespace {
@@ -74,6 +76,6 @@ int RunDorvak(int argc, char** argv) {
     g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
     const PlanResult plan = RunCutPlan();
     const bool shown = FlushProgress(plan.progressError);
-    g_image.Open(nullptr);
+    g_image.Close();
     return plan.whole && shown ? 0 : 1;
 }

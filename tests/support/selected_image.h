@@ -14,10 +14,10 @@ public:
         EXPECT_TRUE(reader.SelectDisk(0));
         reader.SetSectorRange(1, 5);
     }
-    D88File& operator*() { return reader; }
-    D88File* operator->() { return &reader; }
+    dorvak::D88File& operator*() { return reader; }
+    dorvak::D88File* operator->() { return &reader; }
 
 private:
     ImageFile file;
-    D88File reader;
+    dorvak::D88File reader;
 };
