@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <cstdlib>
 #include <map>
@@ -629,6 +630,37 @@ TEST(CutPlan, AFileOfAnotherDeviceWithTheImagesNumberIsNotTheImage) {
     }
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
+}
+
+TEST(CutPlan, AnImageOfAnyName) {
+    // ゲーム.d88 in a folder ディスク. (Wine turns the argument into UTF-16
+    // rightly under a UTF-8 locale.)
+    Cut cut;
+    const std::string folder = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF";
+    ASSERT_EQ(mkdir(cut.root.File(folder).c_str(), 0700), 0);
+    const std::string name = folder + "/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88";
+    ASSERT_TRUE(WriteFile(cut.root.File(name), StandardDisk(80).Build()));
+    cut.run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {"../" + name}, cut.work,
+                         {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}});
+    EXPECT_EQ(cut.run.status, 0);
+    EXPECT_EQ(cut.run.err, "");
+    EXPECT_EQ(cut.run.out, ProgressLines());
+    for (const auto& [file, bytes] : WellFormedFiles()) {
+        EXPECT_EQ(cut.Output(file), bytes) << file;
+    }
+}
+
+TEST(CutPlan, AReaderThatGoesAwayEndsTheRunQuietly) {
+    // As `dorvak IMAGE | head -1` when head has quit: every file is cut,
+    // nothing is said, and the status is not success.
+    Cut cut;
+    WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
+    cut.RunOn("../image/disk.d88", Stdout{Stdout::kBrokenPipe, ""});
+    EXPECT_EQ(cut.run.err, "");
+    EXPECT_TRUE(cut.run.status > 0 || cut.run.signal == SIGPIPE) << cut.run.status << " " << cut.run.signal;
+    for (const auto& [name, bytes] : WellFormedFiles()) {
+        EXPECT_EQ(cut.Output(name), bytes) << name;
+    }
 }
 
 TEST(CutPlan, LostProgressLinesAreReported) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,12 +160,16 @@ TEST(D88ls, CommandLine) {
     const std::string missing = dir.File("missing.d88");
     const std::string fifo = dir.File("fifo");  // no writer: must not block
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string japanese = dir.File("\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88");  // ゲーム.d88
+    const std::vector<std::pair<std::string, std::string>> utf8 = {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}};
+    const std::vector<std::pair<std::string, std::string>> plain = {{"LC_ALL", "C"}};
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string out;
         std::string err;
         bool posixOnly = false;  // a file or a name that Windows has not
+        std::vector<std::pair<std::string, std::string>> env = {};
     };
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
@@ -175,9 +181,16 @@ TEST(D88ls, CommandLine) {
         {{file.Path(), ""}, 2, "", usage},
         {{file.Path(), "99999999999"}, 2, "", usage},
         {{missing}, 1, "", "d88ls: cannot open " + missing + ": No such file or directory\n"},
+        // A path as typed: only what a terminal cannot show is escaped.
         {{dir.File("a\x1B[31m\nb\\\"")}, 1, "",
-         "d88ls: cannot open " + dir.Path() + "/a\\x1B[31m\\x0Ab\\x5C\\x22: No such file or directory\n", true},
+         "d88ls: cannot open " + dir.Path() + "/a\\x1B[31m\\x0Ab\\\": No such file or directory\n", true},
         {{dir.File("\x1F \x7E\x7F")}, 1, "", "d88ls: cannot open " + dir.Path() + "/\\x1F ~\\x7F: No such file or directory\n", true},
+        {{japanese}, 1, "", "d88ls: cannot open " + japanese + ": No such file or directory\n", false, utf8},
+        {{japanese}, 1, "",
+         "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0.d88: No such file or directory\n",
+         true, plain},
+        {{dir.File("\xE3\x82-\xFF")}, 1, "", "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82-\\xFF: No such file or directory\n",
+         true, utf8},
         {{dir.Path()}, 1, "", "d88ls: cannot open " + dir.Path() + ": not a regular file\n", true},
         {{"/dev/null"}, 1, "", "d88ls: cannot open /dev/null: not a regular file\n", true},
         {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n", true},
@@ -191,7 +204,7 @@ TEST(D88ls, CommandLine) {
         if (c.posixOnly && TargetIsWindows()) {
             continue;
         }
-        RunResult run = D88ls(c.args);
+        RunResult run = D88ls(c.args, c.env);
         std::string what = c.args.empty() ? "no arguments" : c.args[0];
         EXPECT_EQ(run.status, c.status) << what;
         EXPECT_EQ(run.out, c.out) << what;
@@ -347,6 +360,41 @@ TEST(D88ls, ListingGrowsWithTheFile) {
             EXPECT_GT(ids, 100000u);
         }
     }
+}
+
+TEST(D88ls, ImagesOfAnyName) {
+    // ゲーム.d88 in a folder ディスク: the same listing as by a plain name.
+    // (Wine turns the argument into UTF-16 rightly under a UTF-8 locale.)
+    const Bytes image = StandardDisk(4).Build();
+    TempDir dir;
+    const std::string folder = dir.File("\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string named = folder + "/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88";
+    ASSERT_TRUE(WriteFile(named, image));
+    ASSERT_TRUE(WriteFile(dir.File("plain.d88"), image));
+    const std::vector<std::pair<std::string, std::string>> utf8 = {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}};
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--json"}}) {
+        std::vector<std::string> args = options;
+        args.push_back(named);
+        const RunResult run = D88ls(args, utf8);
+        args.back() = dir.File("plain.d88");
+        const RunResult plain = D88ls(args, utf8);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, plain.out);
+        EXPECT_GT(run.out.size(), 300u);
+    }
+}
+
+TEST(D88ls, AReaderThatGoesAwayEndsItQuietly) {
+    // As `d88ls IMAGE | head -1` when head has quit: nothing on standard
+    // error, and a status that is not success.
+    ImageFile file(StandardDisk(80).Build());
+    TempDir work;
+    const RunResult run = RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, {file.Path()}, work.Path(), {},
+                                     Stdout{Stdout::kBrokenPipe, ""});
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.status > 0 || run.signal == SIGPIPE) << run.status << " " << run.signal;
 }
 
 TEST(D88ls, WriteFailuresFail) {

@@ -1,9 +1,41 @@
-// The standard streams of dorvak and d88ls: what both programs do with them
-// before they open any file, and how they tell that a write failed.
+// The standard streams and the command line of dorvak and d88ls: what both
+// programs do with them before they open any file, how text reaches a
+// console, and how they tell that the reader of their output went away.
 #pragma once
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <cwchar>
+#endif
 
 // A standard stream the program was started without gets a placeholder
 // descriptor that refuses writes, so that no file opened later (the image, an
 // output) takes its number and receives console text, and a lost line is
 // reported as lost.
 void HoldStandardDescriptors();
+
+#ifdef _WIN32
+// The program's arguments, as Windows gives them in UTF-16, in UTF-8: the
+// form in which the programs pass names on and the reader opens them. The
+// strings live until the program ends.
+char** Utf8Arguments(int argc, wchar_t** argv);
+#endif
+
+// True when `stream` is a Windows console whose output code page is not 932,
+// which shows Japanese text only when it is written as text.
+bool IsNonJapaneseConsole(FILE* stream);
+
+// Writes UTF-8 `text` to the console behind `stream` as text (WriteConsoleW);
+// false when `stream` is no console, and then nothing is written.
+bool WriteConsoleText(FILE* stream, const char* text);
+
+// True when the text the programs print is read as UTF-8: elsewhere when the
+// locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8; on Windows always,
+// since the programs take their arguments, and so names, as UTF-8.
+bool TextIsUtf8();
+
+// True when a write to `stream` that failed with `error` (an errno value)
+// failed because the reader of a pipe went away: a program then stops
+// quietly with a non-zero status, as SIGPIPE would end it.
+bool ReaderWentAway(FILE* stream, int error);

@@ -53,15 +53,28 @@ int ReadBytes(FILE* file, void* dest, int length) {
 
 bool ReadWhole(FILE* file, unsigned char* dest, int length) { return ReadBytes(file, dest, length) == length; }
 
+#ifdef _WIN32
+// The longest path Windows takes, in UTF-16 units with the terminating NUL.
+constexpr int kWidePathUnits = 32768;
+
+// `path`, UTF-8 as the programs pass names, as the UTF-16 Windows opens
+// files by; false when it is not valid UTF-8 or too long.
+bool WidePath(const char* path, wchar_t (&wide)[kWidePathUnits]) {
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kWidePathUnits) > 0;
+}
+#endif
+
 // Opens `path` for binary reading if it is a regular file, and gives its size.
 // Anything else (a directory, FIFO, device or socket) is refused without a
 // blocking read: the POSIX open does not wait for a FIFO's writer, and the
 // type is taken from the descriptor itself, so nothing can be swapped in.
 FILE* OpenRegularFile(const char* path, int64_t* size, OpenResult* result) {
 #ifdef _WIN32
-    FILE* file = fopen(path, "rb");
+    wchar_t wide[kWidePathUnits];
+    const bool named = WidePath(path, wide);
+    FILE* file = named ? _wfopen(wide, L"rb") : nullptr;
     if (file == nullptr) {
-        *result = {OpenStatus::kCannotOpen, errno};
+        *result = {OpenStatus::kCannotOpen, named ? errno : EINVAL};
         return nullptr;
     }
     struct _stat64 info;
@@ -164,7 +177,11 @@ bool IdentifyStream(FILE* stream, FileIdentity* identity) {
 bool IdentifyPath(const char* path, FileIdentity* identity) {
 #ifdef _WIN32
     // No access is asked for, so a file the caller may not read still tells who it is.
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+    wchar_t wide[kWidePathUnits];
+    if (!WidePath(path, wide)) {
+        return false;
+    }
+    HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;

@@ -172,8 +172,8 @@ struct FileIdentity {
     uint64_t index;
 };
 bool IdentifyStream(FILE* stream, FileIdentity* identity);
-// The same for the file `path` names, through any link, whether or not the
-// caller may open it; false when there is none.
+// The same for the file `path` (UTF-8 on Windows) names, through any link,
+// whether or not the caller may open it; false when there is none.
 bool IdentifyPath(const char* path, FileIdentity* identity);
 inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.index == b.index;
@@ -194,6 +194,7 @@ public:
 
     // Closes any earlier image, opens `path` if it is a regular file, and
     // indexes its disks; says how the open ended. A null path only closes.
+    // On Windows paths are UTF-8, so that every name Windows allows works.
     OpenResult OpenImage(const char* path);
     // The short form of OpenImage: true when the image was opened (or, for
     // a null path, closed).

@@ -77,9 +77,9 @@ struct SectorMarks {
     const char* names[4];
 };
 
-// Writes `text` with every byte that is not plain printable ASCII (and the
-// quote and backslash) escaped, as \xNN, or as JSON's \u00NN, so no name or
-// path can upset a terminal or a JSON parser.
+// Writes a disk name with every byte that is not plain printable ASCII (and
+// the quote and backslash) escaped, as \xNN, or as JSON's \u00NN, so no name
+// can upset a terminal or a JSON parser.
 void PrintEscaped(FILE* out, const char* text, bool json) {
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned char byte = static_cast<unsigned char>(*p);
@@ -88,6 +88,52 @@ void PrintEscaped(FILE* out, const char* text, bool json) {
         } else {
             fputc(byte, out);
         }
+    }
+}
+
+// The length of the UTF-8 sequence at `p`, or 0 when none starts there: a
+// lead byte, the continuation bytes it calls for, and no overlong form,
+// surrogate or code point past U+10FFFF.
+int Utf8SequenceLength(const unsigned char* p) {
+    const int length = p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : p[0] >= 0xE0 && p[0] <= 0xEF ? 3 : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    const bool overlongOrSurrogate = (p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) ||
+                                     (p[0] == 0xF0 && p[1] < 0x90) || (p[0] == 0xF4 && p[1] >= 0x90);
+    return length > 0 && !overlongOrSurrogate ? length : 0;
+}
+
+// A path as it is shown: up to the longest Windows path, each byte escaped
+// at most as \xNN.
+char g_shownPath[4 * 3 * 32768 + 1];
+
+// Writes a path as it was typed: every byte as it is, but control bytes, and
+// bytes that the console can't read (anything but whole UTF-8 sequences, or
+// anything past ASCII when the console does not read UTF-8), which are
+// written \xNN. A Windows console is given the path as text.
+void PrintPath(FILE* out, const char* path) {
+    const bool utf8 = TextIsUtf8();
+    size_t shown = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+    while (*p != 0 && shown + 4 < sizeof g_shownPath) {
+        const int sequence = *p >= 0x80 && utf8 ? Utf8SequenceLength(p) : 0;
+        if (sequence > 0) {
+            std::memcpy(g_shownPath + shown, p, static_cast<size_t>(sequence));
+            shown += static_cast<size_t>(sequence);
+            p += sequence;
+        } else if (*p < 0x20 || *p >= 0x7F) {
+            snprintf(g_shownPath + shown, 5, "\\x%02X", *p++);
+            shown += 4;
+        } else {
+            g_shownPath[shown++] = static_cast<char>(*p++);
+        }
+    }
+    g_shownPath[shown] = '\0';
+    if (!WriteConsoleText(out, g_shownPath)) {
+        fputs(g_shownPath, out);
     }
 }
 
@@ -254,7 +300,7 @@ void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
 void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool json) {
     json ? PrintJsonDisk(out, image, disk) : PrintDisk(out, image, disk);
     bool first = true;
-    for (int track = 0; track < kTrackCount; ++track) {
+    for (int track = 0; track < kTrackCount && !ferror(out); ++track) {
         const TrackFacts facts = ReadTrack(image, disk, track, state);
         if (facts.place == TrackPlace::kAbsent) {
             continue;
@@ -282,7 +328,8 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
     }
     bool whole = true;
     bool firstDisk = true;
-    for (int disk = 0; disk < disks; ++disk) {
+    // A listing that can't be written is not read on: the caller tells why.
+    for (int disk = 0; disk < disks && !ferror(out); ++disk) {
         if (options.only >= 0 && disk != options.only) {
             continue;
         }
@@ -326,10 +373,14 @@ int Usage() {
 }
 
 // Writes out what is left of the listing; false, with the reason, when any
-// of it could not be written.
+// of it could not be written. A reader that went away is not told: the
+// program just ends with a non-zero status, as SIGPIPE would end it.
 bool FlushListing() {
     if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "d88ls: cannot write the listing: %s\n", std::strerror(errno));
+        const int error = errno;
+        if (!ReaderWentAway(stdout, error)) {
+            fprintf(stderr, "d88ls: cannot write the listing: %s\n", std::strerror(error));
+        }
         return false;
     }
     return true;
@@ -368,7 +419,7 @@ int RunD88ls(int argc, char** argv) {
     const OpenResult opened = g_image.OpenImage(path);
     if (opened.status != OpenStatus::kOpened) {
         fputs("d88ls: cannot open ", stderr);
-        PrintEscaped(stderr, path, false);
+        PrintPath(stderr, path);
         fprintf(stderr, ": %s\n",
                 opened.status == OpenStatus::kNotRegularFile ? "not a regular file" : std::strerror(opened.error));
         return 1;
@@ -376,7 +427,7 @@ int RunD88ls(int argc, char** argv) {
     const int disks = g_image.GetDiskCount();
     if (only >= disks) {
         fputs("d88ls: ", stderr);
-        PrintEscaped(stderr, path, false);
+        PrintPath(stderr, path);
         fprintf(stderr, " has no disk %d (it holds %d)\n", only, disks);
         return 1;
     }

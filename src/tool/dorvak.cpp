@@ -7,12 +7,6 @@
 
 #include <cerrno>
 
-#ifndef _WIN32
-#include <langinfo.h>
-
-#include <clocale>
-#endif
-
 #include "../console/standard_streams.h"
 #include "cut_plan.h"
 
@@ -32,17 +26,18 @@ constexpr char kOpenFailureUtf8[] =
     "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC"
     "\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.\n";
 
-// The open-failure message in the console's encoding: a Windows console is
-// code page 932; elsewhere the locale's character set decides, and anything
-// but UTF-8 gets the Shift-JIS bytes.
-const char* OpenFailureMessage() {
+// Writes the open-failure message in the console's encoding. Redirected, a
+// Windows program writes the Shift-JIS bytes its code page 932 console
+// expects; a Windows console of another code page is given the text itself.
+// Elsewhere the locale's character set decides, and anything but UTF-8 gets
+// the Shift-JIS bytes.
+void PrintOpenFailure() {
 #ifdef _WIN32
-    return kOpenFailureShiftJis;
-#else
-    if (setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-        return kOpenFailureUtf8;
+    if (!IsNonJapaneseConsole(stderr) || !WriteConsoleText(stderr, kOpenFailureUtf8)) {
+        fputs(kOpenFailureShiftJis, stderr);
     }
-    return kOpenFailureShiftJis;
+#else
+    fputs(TextIsUtf8() ? kOpenFailureUtf8 : kOpenFailureShiftJis, stderr);
 #endif
 }
 
@@ -54,7 +49,8 @@ bool FlushProgress(int error) {
     if (fflush(stdout) != 0 && error == 0) {
         error = errno;
     }
-    if (error != 0) {
+    // A reader that went away is no failure to tell: the run just ends badly.
+    if (error != 0 && !ReaderWentAway(stdout, error)) {
         fprintf(stderr, "dorvak: cannot write standard output: %s\n", std::strerror(error));
     }
     return error == 0;
@@ -69,7 +65,7 @@ int RunDorvak(int argc, char** argv) {
         return 1;
     }
     if (!g_image.Open(argv[1])) {
-        fputs(OpenFailureMessage(), stderr);
+        PrintOpenFailure();
         return 1;
     }
     g_image.SelectDisk(kPlanDisk);

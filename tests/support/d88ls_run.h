@@ -8,9 +8,10 @@
 
 #include "program.h"
 
-inline RunResult D88ls(const std::vector<std::string>& args) {
+inline RunResult D88ls(const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
     TempDir work;
-    RunResult run = RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, args, work.Path());
+    RunResult run = RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, args, work.Path(), env);
     if (TargetIsWindows()) {
         for (std::string* text : {&run.out, &run.err}) {
             const std::string console = *text;

@@ -57,11 +57,19 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
     std::string outPath = capture.File("stdout");
     std::string errPath = capture.File("stderr");
 
+    int pipeEnds[2] = {-1, -1};
+    if (stdoutTo.kind == Stdout::kBrokenPipe && pipe(pipeEnds) != 0) {
+        std::perror("pipe");
+        std::abort();
+    }
     pid_t pid = fork();
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
         const std::string& target = stdoutTo.kind == Stdout::kToFile ? stdoutTo.path : outPath;
-        int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = stdoutTo.kind == Stdout::kBrokenPipe ? pipeEnds[1] : open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (stdoutTo.kind == Stdout::kBrokenPipe) {
+            close(pipeEnds[0]);
+        }
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(cwd.c_str()) != 0) {
@@ -87,11 +95,17 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
         _exit(127);
     }
 
+    // The reader of a broken pipe is gone before the child writes.
+    if (stdoutTo.kind == Stdout::kBrokenPipe) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+    }
     RunResult result;
     int wstatus = 0;
     if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     }
+    result.signal = pid > 0 && WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     return result;

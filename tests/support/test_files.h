@@ -41,14 +41,16 @@ Bytes ReadFile(const std::string& path);
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
 
 // Where a child's standard output goes: captured into RunResult::out, or
-// to another file (such as /dev/full), or nowhere: the descriptor closed.
+// to another file (such as /dev/full), or nowhere: the descriptor closed, or
+// a pipe whose reader has gone before the child writes.
 struct Stdout {
-    enum Kind { kCaptured, kToFile, kClosed };
+    enum Kind { kCaptured, kToFile, kClosed, kBrokenPipe };
     Kind kind;
     std::string path;
 };
