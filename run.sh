@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds dorvak and cuts an image into a fresh folder under out/.
+# Builds dorvak and cuts an image into a fresh folder under out/. It needs
+# CMake, make and a C++17 compiler only: the tests are not configured here
+# (./test.sh configures them in the same build folder).
 #   ./run.sh          cuts the bundled sample image
 #   ./run.sh IMAGE    cuts IMAGE
 set -euo pipefail
@@ -8,8 +10,10 @@ if [ $# -gt 1 ]; then
   echo "usage: ./run.sh [IMAGE]" >&2
   exit 2
 fi
-cmake -S "$here" -B "$here/build" >/dev/null
-cmake --build "$here/build" -j "$(nproc)" >/dev/null
+if [ ! -f "$here/build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$here/build" -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$here/build" -j "$(nproc)" --target dorvak d88ls sample_image >/dev/null
 if [ $# -eq 1 ]; then
   image=$(realpath -- "$1")
 else

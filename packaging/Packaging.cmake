@@ -41,8 +41,18 @@ install(FILES ${CMAKE_BINARY_DIR}/dorvakConfig.cmake ${CMAKE_BINARY_DIR}/dorvakC
 install(FILES ${CMAKE_BINARY_DIR}/dorvak.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
 # The page (web/build.sh), in the packages when it has been built: beside the
-# programs in the zip, in share/dorvak in the Debian package.
+# programs in the zip, in share/dorvak in the Debian package. Whether it is
+# there is asked when the package is made, so that a package without it has
+# no trace of it (no empty folder).
 set(DORVAK_PAGE ${CMAKE_SOURCE_DIR}/build-web/dorvak.html CACHE FILEPATH "The page to package, if it exists")
+
+# Packages of one tree are the same byte for byte: every file time is
+# SOURCE_DATE_EPOCH, by default the time of the tree's last commit. cpack
+# also stops, naming the package to install, when a tool it needs is missing.
+execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE DORVAK_COMMIT_TIME
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+configure_file(packaging/CPackChecks.cmake.in ${CMAKE_BINARY_DIR}/CPackChecks.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackChecks.cmake)
 
 set(CPACK_PACKAGE_NAME dorvak)
 set(CPACK_PACKAGE_VENDOR "The dorvak developers")
@@ -56,7 +66,16 @@ if(WIN32)
   string(CONFIGURE "${readme}" readme @ONLY)
   string(REPLACE "\n" "\r\n" readme "${readme}")
   file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${readme}")
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
+  # LICENSE.txt: the project's licence and that of fflate, which the page bundles.
+  file(READ LICENSE licence)
+  string(FIND "${licence}" "Permission is hereby" terms)
+  string(SUBSTRING "${licence}" ${terms} -1 terms)
+  set(licence "${licence}\n\ndorvak.html bundles fflate, the zip library, under this licence:\n\n"
+      "MIT License\n\nCopyright (c) 2026 Arjun Barrett\n\n${terms}")
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${licence}")
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION . COMPONENT windows
+          EXCLUDE_FROM_ALL)
   install(FILES ${DORVAK_PAGE} DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL OPTIONAL)
 
   set(CPACK_GENERATOR ZIP)
@@ -72,7 +91,7 @@ else()
   # Debian installs manual pages and changelogs compressed, with no time stamp.
   set(packaged ${CMAKE_BINARY_DIR}/packaged)
   set(compressed)
-  foreach(file man/dorvak.1 man/d88ls.1 packaging/changelog)
+  foreach(file man/dorvak.1 man/d88ls.1 packaging/changelog README.md)
     get_filename_component(name ${file} NAME)
     add_custom_command(OUTPUT ${packaged}/${name}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${packaged}
@@ -84,9 +103,15 @@ else()
   add_custom_target(packaged_docs ALL DEPENDS ${compressed})
   install(FILES ${packaged}/dorvak.1.gz ${packaged}/d88ls.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES README.md packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  install(FILES ${packaged}/README.md.gz packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES ${DORVAK_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dorvak COMPONENT debian EXCLUDE_FROM_ALL OPTIONAL)
+  # The page, and lintian's override for it, only when it was built.
+  install(CODE "
+    if(EXISTS \"${DORVAK_PAGE}\")
+      file(INSTALL \"${DORVAK_PAGE}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dorvak\")
+      file(INSTALL \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\" DESTINATION
+           \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" RENAME dorvak)
+    endif()" COMPONENT debian EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)

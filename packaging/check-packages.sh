@@ -24,14 +24,16 @@ fail() { echo "check-packages: $*" >&2; exit 1; }
 case "$what" in
   deb)
     deb=$(ls "$build"/dorvak_*_*.deb)
-    # lintian's warnings are shown; an error fails the check.
-    status=0
-    report=$(lintian --fail-on error "$deb" 2>&1) || status=$?
-    echo "$report" | grep -v 'root privileges' || true
-    [ "$status" = 0 ] || fail "lintian reports an error for $deb"
+    # lintian, with every tag it knows and the pedantic ones, may say only
+    # what is known and left alone: lazy binding (bind-now costs start-up
+    # time) and the compiler's .comment section. Anything else fails.
+    report=$(lintian -EvIL +pedantic "$deb" 2>&1 | grep -E '^[EWIPX]: ' || true)
+    echo "$report"
+    unknown=$(echo "$report" | grep -v -E ': (hardening-no-bindnow|binary-has-unneeded-section \.comment) ' | grep . || true)
+    [ -z "$unknown" ] || fail "lintian says more than it may for $deb: $unknown"
     apt-get install -y --no-install-recommends "$deb"
     for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
-                /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md \
+                /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md.gz \
                 ${DORVAK_PAGE:+/usr/share/dorvak/dorvak.html}; do
       [ -s "$file" ] || fail "the package did not install $file"
     done
@@ -42,7 +44,8 @@ case "$what" in
       grep -q "^NAME" "$scratch/$page.txt" || fail "man $page shows no page"
     done
     apt-get remove -y --purge dorvak
-    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/doc/dorvak /usr/share/dorvak; do
+    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/doc/dorvak /usr/share/dorvak \
+                /usr/share/lintian/overrides/dorvak; do
       [ ! -e "$file" ] || fail "removing the package left $file"
     done
     ;;
@@ -55,6 +58,10 @@ case "$what" in
       cmp -s "$unpacked/dorvak.html" "$DORVAK_PAGE" || fail "the zip does not hold the page"
     fi
     grep -q $'\r$' "$unpacked/README.txt" || fail "README.txt has no CR LF line ends"
+    grep -q $'\r$' "$unpacked/LICENSE.txt" || fail "LICENSE.txt has no CR LF line ends"
+    for holder in "The dorvak developers" "Arjun Barrett"; do
+      grep -q "Copyright (c) .* $holder" "$unpacked/LICENSE.txt" || fail "LICENSE.txt lacks the notice of $holder"
+    done
     export DORVAK_LAUNCHER=wine DORVAK_TARGET=windows
     DORVAK_BIN=$unpacked/dorvak.exe "$build/tests/tool_tests"
     DORVAK_LS_BIN=$unpacked/d88ls.exe "$build/tests/ls_tests"

@@ -30,6 +30,7 @@ emcc -O2 "${objects[@]}" -o "$out/dorvak-module.js" \
   -sEXPORTED_FUNCTIONS=_dorvak_cut,_dorvak_listing,_dorvak_plan,_free \
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
 
-node "$here/assemble.mjs" "$here/page.html" "$here/node_modules/fflate/umd/index.js" "$out/dorvak-module.js" \
+node "$here/assemble.mjs" "$here/page.html" "$here/node_modules/fflate/umd/index.js" "$here/node_modules/fflate/LICENSE" \
+  "$out/dorvak-module.js" \
   "$out/dorvak.html"
 echo "built $out/dorvak.html ($(wc -c <"$out/dorvak.html") bytes)"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Proves the README's set-up and the Debian package in a minimal Debian
+# bookworm, made with debootstrap from the archive apt uses on this machine
+# and kept as a tarball in the cache folder between runs. Each check works in
+# a fresh copy of the committed tree:
+#   1. with only cmake, g++ and make, ./run.sh cuts the sample;
+#   2. after the README's own install line, ./run.sh and ./test.sh pass;
+#   3. the .deb installs with apt-get, dorvak cuts the sample, man dorvak
+#      renders, and apt-get remove --purge leaves none of its files.
+#   packaging/clean-system.sh DEB        (as root; DORVAK_CI_CACHE names the cache)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+deb=$(realpath -- "$1")
+cache=${DORVAK_CI_CACHE:-/var/cache/dorvak-ci}
+fail() { echo "clean-system: $*" >&2; exit 1; }
+
+# The archive apt uses here: the first bookworm source of sources.list(.d).
+mirror=$(
+  { cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ { uri = $2 } /^Suites:.*bookworm/ && uri { print uri; exit }'
+    grep -h -E '^deb +[^ ]+ +bookworm( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{ print $2 }'
+  } | head -n 1)
+[ -n "$mirror" ] || fail "apt has no bookworm source to make the system from"
+
+base=$cache/bookworm-minbase.tar
+if [ ! -s "$base" ]; then
+  mkdir -p "$cache"
+  rm -rf "$cache/root.new"
+  debootstrap --variant=minbase bookworm "$cache/root.new" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$cache/debootstrap.log"; fail "debootstrap failed"; }
+  tar -C "$cache/root.new" -cf "$base.new" .
+  mv "$base.new" "$base"
+  rm -rf "$cache/root.new"
+fi
+
+root=$(mktemp -d /var/tmp/dorvak-clean.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+tar -C "$root" -xf "$base"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+# Runs a shell command as root inside the system, with /dev and /proc
+# mounted in a mount namespace of its own, so nothing stays mounted after.
+inside() {
+  unshare --mount --propagation private sh -c '
+    mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
+    exec chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+      DEBIAN_FRONTEND=noninteractive /bin/bash -euo pipefail -c "$2"' sh "$root" "$1"
+}
+
+# A fresh copy of the committed tree at /src/NAME inside the system.
+fresh_copy() {
+  mkdir -p "$root/src/$1"
+  git -C "$top" archive HEAD | tar -x -C "$root/src/$1"
+}
+
+# The 15 files of a cut of the sample, in the newest folder under out/.
+check_cut() {
+  inside "cd /src/$1 && ls out/*/ | grep -c -E '^(DRIVER|IPL|MUS[01][0-9])\$' | grep -qx 15" ||
+    fail "$1: ./run.sh did not cut the fifteen files"
+}
+
+echo "clean system: apt-get update, and only cmake g++ make"
+inside "apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends cmake g++ make >/dev/null"
+fresh_copy bare
+inside "cd /src/bare && ./run.sh" || fail "./run.sh failed with only cmake, g++ and make"
+check_cut bare
+
+packages=$(sed -n 's/^ *sudo apt-get install //p' "$top/README.md" | head -n 1)
+[ -n "$packages" ] || fail "the README has no 'sudo apt-get install' line"
+echo "clean system: the README's install line: $packages"
+inside "apt-get install -y -q $packages >/dev/null"
+fresh_copy full
+inside "cd /src/full && ./run.sh" || fail "./run.sh failed after the README's install line"
+check_cut full
+inside "cd /src/full && ./test.sh >/tmp/test.log 2>&1 || { tail -n 40 /tmp/test.log; exit 1; }; tail -n 3 /tmp/test.log" ||
+  fail "./test.sh failed after the README's install line"
+
+echo "clean system: the Debian package"
+cp "$deb" "$root/tmp/"
+inside "apt-get install -y -q man-db >/dev/null && apt-get install -y -q /tmp/$(basename "$deb") >/dev/null"
+inside "mkdir /tmp/cut && cd /tmp/cut && dorvak /src/full/build/sample.d88 >/dev/null && ls | grep -c . | grep -qx 15" ||
+  fail "the installed dorvak did not cut the sample"
+inside "MANWIDTH=80 man -P cat dorvak | grep -q '^NAME'" || fail "man dorvak does not render"
+inside "dpkg -L dorvak >/tmp/files && apt-get remove -y -q --purge dorvak >/dev/null &&
+        while read -r f; do [ -d \"\$f\" ] || [ ! -e \"\$f\" ] || { echo \"left: \$f\"; exit 1; }; done </tmp/files &&
+        [ ! -e /usr/share/doc/dorvak ] && [ ! -e /usr/share/dorvak ]" || fail "removing the package left files behind"
+echo "clean system: all checks passed"
