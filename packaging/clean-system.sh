@@ -16,9 +16,11 @@ fail() { echo "clean-system: $*" >&2; exit 1; }
 
 # The archive apt uses here: the first bookworm source of sources.list(.d).
 mirror=$(
-  { cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ { uri = $2 } /^Suites:.*bookworm/ && uri { print uri; exit }'
-    grep -h -E '^deb +[^ ]+ +bookworm( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{ print $2 }'
-  } | head -n 1)
+  { cat /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } |
+    awk '/^URIs:/ { uri = $2 } /^Suites:.*bookworm/ && uri { print uri; exit }'
+  { grep -h -E '^deb +[^ ]+ +bookworm( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
+    awk '{ print $2 }')
+mirror=${mirror%%$'\n'*}
 [ -n "$mirror" ] || fail "apt has no bookworm source to make the system from"
 
 base=$cache/bookworm-minbase.tar
