@@ -73,7 +73,7 @@ inside "apt-get install -y -q $packages >/dev/null"
 fresh_copy full
 inside "cd /src/full && ./run.sh" || fail "./run.sh failed after the README's install line"
 check_cut full
-inside "cd /src/full && ./test.sh >/tmp/test.log 2>&1 || { tail -n 40 /tmp/test.log; exit 1; }; tail -n 3 /tmp/test.log" ||
+inside "cd /src/full && ./test.sh >/tmp/test.log 2>&1 || { tail -n 40 /tmp/test.log; exit 1; }; grep -E 'tests passed' /tmp/test.log" ||
   fail "./test.sh failed after the README's install line"
 
 echo "clean system: the Debian package"

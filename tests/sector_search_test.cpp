@@ -193,6 +193,41 @@ TEST(ListSectors, ManyDistinctIdsAndTheirCopies) {
     }
 }
 
+TEST(ReadSectorAt, GivesTheDataOfAnyHeaderOfTheWalk) {
+    // (0,0,1) twice, the second with other bytes, then a count that ends the
+    // track after three, then a header the walk never reaches; the data of
+    // the third is cut off by the end of the file.
+    Sector copy = PatternSector(0, 0, 1);
+    for (uint8_t& b : copy.data) {
+        b = static_cast<uint8_t>(~b);
+    }
+    DiskBuilder disk;
+    disk.AddSector(0, WithCount(PatternSector(0, 0, 1), 3)).AddSector(0, WithCount(copy, 3));
+    disk.AddSector(0, WithCount(PatternSector(0, 0, 2), 3)).AddSector(0, WithCount(PatternSector(0, 0, 3), 3));
+    Bytes image = disk.Build();
+    SelectedImage selected(Bytes(image.begin(), image.end() - 1040 - 24));
+    struct Case {
+        int position, maxLength, result;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {0, 1024, 1024, PatternData(0, 0, 1)},
+        {1, 1024, 1024, copy.data},
+        {1, 10, 10, Bytes(copy.data.begin(), copy.data.begin() + 10)},
+        {2, 1024, 1000, PatternData(0, 0, 2, 1000)},
+        {3, 1024, -1, {}},
+        {-1, 1024, -1, {}},
+    };
+    for (const Case& c : cases) {
+        unsigned char dest[1024];
+        const int got = selected->ReadSectorAt(0, c.position, dest, c.maxLength);
+        EXPECT_EQ(got, c.result) << c.position;
+        if (got > 0) {
+            EXPECT_EQ(Bytes(dest, dest + got), c.data) << c.position;
+        }
+    }
+}
+
 TEST(SummarizeTrack, JudgesTheWholeTrack) {
     auto track = [](std::vector<Sector> sectors) {
         DiskBuilder disk;

@@ -430,16 +430,24 @@ int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int 
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
     const int entries = maxLength > 0 ? maxLength / 4 : 0;
-    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr);
+    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr);
 }
 
 int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
-    return WalkTrack(track, maxRecords, nullptr, dest, nullptr);
+    return WalkTrack(track, maxRecords, nullptr, dest, nullptr, nullptr);
+}
+
+int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
+    if (position < 0 || position >= kMaxSectorsPerTrack) {
+        return -1;
+    }
+    DataCopy copy = {dest, maxLength, 0};
+    return WalkTrack(track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
 }
 
 TrackSummary D88File::SummarizeTrack(int track) {
     TrackSummary summary = {0, false, false, -1, -1, -1};
-    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary);
+    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr);
     return summary;
 }
 
@@ -511,11 +519,13 @@ int D88File::PresentAt(int64_t position, int size) const {
 
 // Walks the sector headers of `track` for the listings: up to maxSectors of
 // them, each written as a 4-byte ID to `ids` or as a record to `records`,
-// and each judged into `summary`. Unlike a sector search, a count of 0 does
+// and each judged into `summary`; the data of the last of the maxSectors
+// goes to `lastData`. Unlike a sector search, a count of 0 does
 // not end the walk; the end of the file, or a header whose count says it is
 // the last, does. Each record says what a search for its own ID returns, by
 // the rules of FindSector.
-int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary) {
+int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
+                       DataCopy* lastData) {
     int64_t position = 0;
     if (!SeekToTrack(track, &position)) {
         return 0;
@@ -567,6 +577,12 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
             highR = r > highR ? r : highR;
         }
         ++listed;
+        if (lastData != nullptr && listed == maxSectors) {
+            // The data of the last header asked for is copied, not passed over.
+            const int length = size < lastData->maxLength ? size : lastData->maxLength;
+            lastData->copied = length > 0 ? ReadBytes(file, lastData->dest, length) : 0;
+            break;
+        }
         if (!SkipData(position, size) || listed == count) {
             break;
         }

@@ -273,13 +273,23 @@ public:
     int ListSectorIds(int track, void* dest, int maxLength);
     // The same walk over every header of `track`, judged as a whole.
     TrackSummary SummarizeTrack(int track);
+    // Copies at most maxLength bytes of the data of the header at `position`
+    // (0 for the first) of that walk, shadowed or not; returns the bytes that
+    // arrived, or -1 when the walk has no such header.
+    int ReadSectorAt(int track, int position, void* dest, int maxLength);
 
 private:
     void Index(FILE* stream, int64_t size);
     void ClearSelection();
     bool SeekToTrack(int track, int64_t* position);
     bool SkipData(int64_t position, int size);
-    int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary);
+    struct DataCopy {
+        void* dest;
+        int maxLength;
+        int copied;
+    };
+    int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
+                  DataCopy* lastData);
     int PresentAt(int64_t position, int size) const;
 
     FILE* file;

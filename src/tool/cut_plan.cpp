@@ -227,45 +227,6 @@ int PlanTracks(int (&tracks)[kTrackCount]) {
     return count;
 }
 
-// When most of the plan's tracks are regular tracks of another layout than
-// the one the cut reads, says so in one line with the layout most of them
-// have: such a disk is not damaged, it is another disk.
-void TellOtherLayout(FILE* out) {
-    int tracks[kTrackCount];
-    const int count = PlanTracks(tracks);
-    TrackSummary other[kTrackCount];
-    int others = 0;
-    for (int i = 0; i < count; ++i) {
-        const TrackSummary summary = g_image.SummarizeTrack(tracks[i]);
-        const bool planLayout = summary.sizeCode == kCutSizeCode && summary.firstR == kPlanFirstR &&
-                                summary.lastR == kPlanLastR;
-        if (summary.regular && !planLayout) {
-            other[others++] = summary;
-        }
-    }
-    if (2 * others <= count) {
-        return;
-    }
-    // The layout most of those tracks share: sector count and size code.
-    int best = 0;
-    int bestVotes = 0;
-    for (int i = 0; i < others; ++i) {
-        int votes = 0;
-        for (int k = 0; k < others; ++k) {
-            votes += other[k].headers == other[i].headers && other[k].sizeCode == other[i].sizeCode;
-        }
-        if (votes > bestVotes) {
-            best = i;
-            bestVotes = votes;
-        }
-    }
-    fprintf(out,
-            "dorvak: the plan's tracks hold %d sectors of %d bytes (N %d); the cut reads sectors %d to %d of %d "
-            "bytes (N %d): this is probably not the disk dorvak cuts\n",
-            other[best].headers, SectorSizeForCode(other[best].sizeCode), other[best].sizeCode, kPlanFirstR,
-            kPlanLastR, SectorSizeForCode(kCutSizeCode), kCutSizeCode);
-}
-
 }  // namespace
 
 PlannedCut PlanCut(int index) {
@@ -328,6 +289,46 @@ CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int s
     return result;
 }
 
+LayoutVerdict JudgeLayout() {
+    int tracks[kTrackCount];
+    const int count = PlanTracks(tracks);
+    TrackSummary other[kTrackCount];
+    int others = 0;
+    int planLayouts = 0;
+    for (int i = 0; i < count; ++i) {
+        const TrackSummary summary = g_image.SummarizeTrack(tracks[i]);
+        const bool planLayout = summary.regular && summary.sizeCode == kCutSizeCode &&
+                                summary.firstR == kPlanFirstR && summary.lastR == kPlanLastR;
+        planLayouts += planLayout;
+        if (summary.regular && !planLayout) {
+            other[others++] = summary;
+        }
+    }
+    LayoutVerdict verdict = {count, planLayouts, others, 2 * others > count, 0, -1};
+    // The layout most of the other tracks share: sector count and size code.
+    int bestVotes = 0;
+    for (int i = 0; i < others; ++i) {
+        int votes = 0;
+        for (int k = 0; k < others; ++k) {
+            votes += other[k].headers == other[i].headers && other[k].sizeCode == other[i].sizeCode;
+        }
+        if (votes > bestVotes) {
+            verdict.sectors = other[i].headers;
+            verdict.sizeCode = other[i].sizeCode;
+            bestVotes = votes;
+        }
+    }
+    return verdict;
+}
+
+void PrintLayout(FILE* out, const LayoutVerdict& verdict) {
+    fprintf(out,
+            "dorvak: the plan's tracks hold %d sectors of %d bytes (N %d); the cut reads sectors %d to %d of %d "
+            "bytes (N %d): this is probably not the disk dorvak cuts\n",
+            verdict.sectors, SectorSizeForCode(verdict.sizeCode), verdict.sizeCode, kPlanFirstR, kPlanLastR,
+            SectorSizeForCode(kCutSizeCode), kCutSizeCode);
+}
+
 PlanResult RunCutPlan() {
     PlanResult plan = {true, 0};
     bool allRead = true;
@@ -343,7 +344,10 @@ PlanResult RunCutPlan() {
         }
     }
     if (!allRead) {
-        TellOtherLayout(stderr);
+        const LayoutVerdict verdict = JudgeLayout();
+        if (verdict.otherDisk) {
+            PrintLayout(stderr, verdict);
+        }
     }
     return plan;
 }

@@ -70,6 +70,21 @@ void PrintDamage(FILE* out, const char* name, const dorvak::RunRead& run, int to
 // The line of cut `name` whose run `run` read an error-marked sector, to `out`.
 void PrintMark(FILE* out, const char* name, const dorvak::RunRead& run);
 
+// What the tracks the plan reads hold, against the layout the cut reads
+// (sectors R 1 to 5 of size code 3), by the reader's summary of each track.
+struct LayoutVerdict {
+    int tracks;       // tracks the plan reads
+    int planLayout;   // of them, regular tracks of the cut's own layout
+    int otherLayout;  // of them, regular tracks of another layout
+    bool otherDisk;   // most of them are of another layout: probably another disk
+    int sectors;      // the other layout most of those share: sectors a track,
+    int sizeCode;     // and their size code (-1 when there are none)
+};
+LayoutVerdict JudgeLayout();
+
+// The closing line that says the disk is probably another one, to `out`.
+void PrintLayout(FILE* out, const LayoutVerdict& verdict);
+
 // What one cut did.
 struct CutResult {
     bool whole;         // every byte of the run was read
