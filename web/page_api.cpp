@@ -1,7 +1,9 @@
-// What the page asks of the project's own code, built with emscripten: the
-// cut as dorvak makes it, the listing as d88ls writes it, and where the cut
-// plan's sectors are on the first disk. The page keeps the image and the
-// pieces in emscripten's in-memory file system.
+// What the page asks of the project's own code, built with emscripten and
+// run in the page's worker: the disks of an image, the listing of one disk
+// as d88ls writes it, where the cut plan's sectors are on a disk and what
+// the disk is against the layout the cut reads, the cut as dorvak makes it,
+// and the bytes of one stored sector. The image and the pieces live in
+// emscripten's in-memory file system.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -30,8 +32,9 @@ const char* SearchEndName(SearchEnd end) {
     return "found";
 }
 
-// Each step of one cut's run: where it is, how a search for it ends, and
-// whether the run gets that far (a run stops at its first short step).
+// Each step of one cut's run, as the reader gives the steps: where it is,
+// how a search for it ends (with the found sector's status), and whether
+// the run gets that far (a run stops at its first short step).
 void WritePlannedCut(FILE* out, D88File& image, const PlannedCut& cut) {
     static unsigned char scratch[1024];
     fprintf(out, "{\"name\":\"%s\",\"skip\":%d,\"length\":%d,\"steps\":[", cut.name, cut.skip, cut.length);
@@ -42,10 +45,12 @@ void WritePlannedCut(FILE* out, D88File& image, const PlannedCut& cut) {
         const SectorAddress& at = steps[i].at;
         const SectorSearch search = image.FindSector(at.track, at.c, at.h, at.r, at.n, scratch, steps[i].length);
         fprintf(out,
-                "%s{\"track\":%d,\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"end\":\"%s\",\"headers\":%d,"
-                "\"dataSize\":%d,\"present\":%d,\"copied\":%d,\"reached\":%s}",
-                i == 0 ? "" : ",", at.track, at.c, at.h, at.r, at.n, SearchEndName(search.end), search.headers,
-                search.dataSize, search.present, search.copied, reached ? "true" : "false");
+                "%s{\"track\":%d,\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"length\":%d,\"end\":\"%s\",\"headers\":%d,"
+                "\"dataSize\":%d,\"present\":%d,\"copied\":%d,\"status\":%d,\"errorMark\":%s,\"reached\":%s}",
+                i == 0 ? "" : ",", at.track, at.c, at.h, at.r, at.n, steps[i].length, SearchEndName(search.end),
+                search.headers, search.dataSize, search.present, search.copied, search.status,
+                search.end == SearchEnd::kFound && IsErrorStatus(search.status) ? "true" : "false",
+                reached ? "true" : "false");
         reached = reached && search.copied == steps[i].length;
     }
     fputs("]}", out);
@@ -65,42 +70,78 @@ char* Collect(Write write) {
     return text;
 }
 
+// The data of the sector dorvak_sector read last.
+unsigned char g_sector[65535];
+
 }  // namespace
 
 extern "C" {
 
-// Runs dorvak on the image at `path`, cutting into the current directory;
-// its console text reaches the page's print functions. Returns its status.
-EMSCRIPTEN_KEEPALIVE int dorvak_cut(const char* path) {
-    char program[] = "dorvak";
-    char* argv[] = {program, const_cast<char*>(path), nullptr};
-    return RunDorvak(2, argv);
-}
-
-// d88ls --json of the image at `path`: every disk, 256 IDs a track.
-EMSCRIPTEN_KEEPALIVE char* dorvak_listing(const char* path) {
+// d88ls --json of the image at `path`, the disks only: their count, names,
+// media, sizes and offsets.
+EMSCRIPTEN_KEEPALIVE char* dorvak_disks(const char* path) {
     return Collect([path](FILE* out) {
         D88File image;
         image.Open(path);
-        WriteListing(out, image, {-1, false, true});
+        WriteListing(out, image, {-1, false, true, true});
     });
 }
 
-// The cut plan on the first disk of the image at `path`, as a JSON array of
-// cuts with their steps.
-EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path) {
-    return Collect([path](FILE* out) {
+// d88ls --json of disk `disk` of the image at `path`, with its default bounds.
+EMSCRIPTEN_KEEPALIVE char* dorvak_listing(const char* path, int disk) {
+    return Collect([path, disk](FILE* out) {
         D88File image;
         image.Open(path);
-        image.SelectDisk(kPlanDisk);
-        image.SetSectorRange(kPlanFirstR, kPlanLastR);
-        fputc('[', out);
+        WriteListing(out, image, {disk, false, true, false});
+    });
+}
+
+// The cut plan on disk `disk` of the image at `path`: what the plan's tracks
+// hold against the layout the cut reads, and the cuts with their steps.
+EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
+    return Collect([path, disk](FILE* out) {
+        g_image.Open(path);
+        g_image.SelectDisk(disk);
+        g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
+        const LayoutVerdict layout = JudgeLayout();
+        fprintf(out,
+                "{\"layout\":{\"tracks\":%d,\"planLayout\":%d,\"otherLayout\":%d,\"otherDisk\":%s,\"sectors\":%d,"
+                "\"sizeCode\":%d,\"line\":\"",
+                layout.tracks, layout.planLayout, layout.otherLayout, layout.otherDisk ? "true" : "false",
+                layout.sectors, layout.sizeCode);
+        if (layout.otherLayout > 0) {
+            char line[256];
+            FILE* text = fmemopen(line, sizeof line, "w");
+            PrintLayout(text, layout);
+            const long length = ftell(text);
+            fclose(text);
+            fprintf(out, "%.*s", static_cast<int>(length > 0 ? length - 1 : 0), line);
+        }
+        fputs("\"},\"cuts\":[", out);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             fputs(i == 0 ? "\n" : ",\n", out);
-            WritePlannedCut(out, image, PlanCut(i));
+            WritePlannedCut(out, g_image, PlanCut(i));
         }
-        fputs("\n]\n", out);
+        fputs("\n]}\n", out);
+        g_image.Close();
     });
 }
+
+// Runs dorvak's cut of disk `disk` of the image at `path` into the current
+// directory; its console text reaches the page's print functions. Returns
+// its exit status.
+EMSCRIPTEN_KEEPALIVE int dorvak_cut(const char* path, int disk) { return CutDisk(path, disk); }
+
+// Reads the data of the stored sector at `position` of `track` of disk
+// `disk`; returns its length (dorvak_sector_data holds it), or -1.
+EMSCRIPTEN_KEEPALIVE int dorvak_sector(const char* path, int disk, int track, int position) {
+    D88File image;
+    if (!image.Open(path) || !image.SelectDisk(disk)) {
+        return -1;
+    }
+    return image.ReadSectorAt(track, position, g_sector, sizeof g_sector);
+}
+
+EMSCRIPTEN_KEEPALIVE unsigned char* dorvak_sector_data() { return g_sector; }
 
 }  // extern "C"

@@ -296,11 +296,12 @@ void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
     fprintf(out, "],\"more\":%d}", facts.count - facts.listed);
 }
 
-// Lists disk `disk`, which is selected, with its present tracks.
-void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool json) {
+// Lists disk `disk`, which is selected, with its present tracks unless only
+// the disk is asked for.
+void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool json, bool disksOnly) {
     json ? PrintJsonDisk(out, image, disk) : PrintDisk(out, image, disk);
     bool first = true;
-    for (int track = 0; track < kTrackCount && !ferror(out); ++track) {
+    for (int track = 0; track < kTrackCount && !disksOnly && !ferror(out); ++track) {
         const TrackFacts facts = ReadTrack(image, disk, track, state);
         if (facts.place == TrackPlace::kAbsent) {
             continue;
@@ -341,7 +342,7 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
         if (options.json) {
             fputs(firstDisk ? "\n" : ",\n", out);
         }
-        ListDisk(out, image, disk, state, options.json);
+        ListDisk(out, image, disk, state, options.json, options.disksOnly);
         firstDisk = false;
     }
     if (options.json) {

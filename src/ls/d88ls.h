@@ -7,11 +7,13 @@
 #include "../image/d88_file.h"
 
 // What a listing shows: every disk or only disk `only` (-1 for all), the
-// first 256 sector IDs of a track or all of them, as text or as JSON.
+// first 256 sector IDs of a track or all of them, as text or as JSON; with
+// disksOnly, the disks' own lines and no tracks.
 struct ListingOptions {
     int only;
     bool all;
     bool json;
+    bool disksOnly = false;
 };
 
 // Writes the listing of `image`, which is open, to `out`. False when a disk

@@ -58,20 +58,24 @@ bool FlushProgress(int error) {
 
 }  // namespace
 
+int CutDisk(const char* path, int disk) {
+    if (!g_image.Open(path)) {
+        PrintOpenFailure();
+        return 1;
+    }
+    g_image.SelectDisk(disk);
+    g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
+    const PlanResult plan = RunCutPlan();
+    const bool shown = FlushProgress(plan.progressError);
+    g_image.Close();
+    return plan.whole && shown ? 0 : 1;
+}
+
 int RunDorvak(int argc, char** argv) {
     HoldStandardDescriptors();
     if (argc != 2) {
         fputs(kUsage, stderr);
         return 1;
     }
-    if (!g_image.Open(argv[1])) {
-        PrintOpenFailure();
-        return 1;
-    }
-    g_image.SelectDisk(kPlanDisk);
-    g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
-    const PlanResult plan = RunCutPlan();
-    const bool shown = FlushProgress(plan.progressError);
-    g_image.Close();
-    return plan.whole && shown ? 0 : 1;
+    return CutDisk(argv[1], kPlanDisk);
 }

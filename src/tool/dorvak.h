@@ -4,3 +4,8 @@
 
 // Runs dorvak with the command line `argv`; returns its exit status.
 int RunDorvak(int argc, char** argv);
+
+// What dorvak does with the image at `path`, cutting disk `disk` of it (the
+// command always cuts the first, 0): opens it, runs the plan, and returns the
+// exit status.
+int CutDisk(const char* path, int disk);

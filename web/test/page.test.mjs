@@ -1,7 +1,8 @@
 // The page in a real browser: Debian's Chromium, headless, driven by
 // playwright-core. Every image is also cut by the native dorvak of the build,
 // and the page must give the same files, byte for byte, and the same console
-// lines; its disk map must show each damaged sector in its state and place.
+// lines; its disk map must show each sector in its state and place, its
+// summary must say what the disk is, and it must never freeze or mislead.
 // Needs build-web/dorvak.html (web/build.sh) and the native build in build/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -14,6 +15,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { unzipSync } from "fflate";
 import { chromium } from "playwright-core";
 import { findChromium } from "../chromium.mjs";
+import { buildDisk, layoutTracks } from "./d88.mjs";
 
 const top = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const page = join(top, "build-web", "dorvak.html");
@@ -26,6 +28,21 @@ function makeImage(kind) {
   const path = join(scratch, `${kind}.d88`);
   const made = spawnSync(makeD88, [kind, path]);
   assert.equal(made.status, 0, made.stderr.toString());
+  return path;
+}
+
+// One of the fuzz seed images of make_d88, by name.
+function seedImage(name) {
+  const dir = join(scratch, "seeds");
+  mkdirSync(dir, { recursive: true });
+  const made = spawnSync(makeD88, ["seeds", dir]);
+  assert.equal(made.status, 0, made.stderr.toString());
+  return join(dir, `${name}.d88`);
+}
+
+function writeImage(name, bytes) {
+  const path = join(scratch, name);
+  writeFileSync(path, bytes);
   return path;
 }
 
@@ -65,8 +82,8 @@ after(async () => {
 });
 
 // A fresh page at `url`, which records every request it makes.
-async function open(url) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
+async function open(url, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 }, ...options });
   const tab = await context.newPage();
   tab.seen = [];
   tab.errors = [];
@@ -122,7 +139,7 @@ async function offered(tab, name) {
 // single file and the zip are downloaded as a user would, and every single
 // file is also read from what its link offers.
 async function expectSameFiles(tab, expected, what) {
-  const names = await tab.$$eval("#files a", (links) => links.map((a) => a.download));
+  const names = await tab.$$eval("#files a[download]", (links) => links.map((a) => a.download));
   assert.deepEqual([...names].sort(), Object.keys(expected.files).sort(), `${what}: the files offered`);
   const first = await download(tab, () => tab.click(`#files a[download="${names[0]}"]`));
   assert.ok(first.equals(expected.files[names[0]]), `${what}: ${names[0]} downloaded`);
@@ -158,8 +175,15 @@ function expectOnlyLocalRequests(tab, origin) {
   assert.deepEqual(tab.errors, [], "no script error");
 }
 
+// The text of the map cell of sector (c,h,r) in track `track`, as hover and focus show it.
+async function cellText(tab, track, r) {
+  return tab.$eval(`.row[data-track="${track}"] .cell[data-r="${r}"]`, (cell) => cell.getAttribute("aria-label"));
+}
+
+const origin = () => `http://127.0.0.1:${server.address().port}/`;
+
 describe("the page", () => {
-  test("served from 127.0.0.1: the sample image, dropped, gives the native files and lines", async () => {
+  test("served from 127.0.0.1: the sample image, dropped, gives the native files, lines and a whole summary", async () => {
     const sample = makeImage("sample");
     const expected = cutNatively(sample);
     assert.equal(expected.status, 0);
@@ -168,14 +192,24 @@ describe("the page", () => {
     await expectSameConsole(tab, expected, "sample");
     await expectSameFiles(tab, expected, "sample");
     // 80 tracks of five good sectors, and the plan's 32 sectors outlined.
-    assert.equal(await tab.$$eval(".row", (rows) => rows.length), 80);
+    assert.equal(await tab.$$eval("#map .row[data-track]", (rows) => rows.length), 80);
     assert.equal(await tab.$$eval("#map .cell.good", (cells) => cells.length), 400);
     assert.equal(await tab.$$eval("#map .cell.planned", (cells) => cells.length), 32);
-    // A cell tells its ID, size and marks when it takes the focus.
+    assert.match(await tab.textContent("#summary"), /hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\..*all fifteen pieces were cut whole/);
+    // Each file with its size and state; the zip says which image and disk.
+    const rows = await tab.$$eval("#files tbody tr", (trs) => trs.map((tr) => [...tr.cells].slice(0, 3).map((td) => td.textContent)));
+    assert.deepEqual(rows[0], ["DRIVER", "4,096", "whole"]);
+    assert.deepEqual(rows[1], ["IPL", "256", "whole"]);
+    assert.equal(await tab.getAttribute("#zip", "data-name"), "sample-disk0-pieces.zip");
+    // A cell tells its ID, size and the file it feeds when it takes the focus.
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
-    assert.match(await tab.textContent("#detail"), /^\(6,0,2,3\) in track 12, sector 2: 1024 of 1024 bytes; read for MUS01$/);
-    await tab.locator("#result").screenshot({ path: join(screenshots, "sample-map.png") });
-    expectOnlyLocalRequests(tab, `http://127.0.0.1:${server.address().port}/`);
+    assert.match(await tab.textContent("#detail"), /^\(6,0,2,3\) in track 12, sector 2: 1,024 of 1,024 bytes; read for MUS01$/);
+    await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
+    // Chosen, the cell shows its bytes.
+    await tab.click('.row[data-track="12"] .cell[data-r="2"]');
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    await tab.locator("#sector").screenshot({ path: join(screenshots, "sector-view.png") });
+    expectOnlyLocalRequests(tab, origin());
     assert.deepEqual([...new Set(requests)], ["/dorvak.html"], "the server saw only the page itself");
     await tab.context().close();
   });
@@ -191,7 +225,7 @@ describe("the page", () => {
     await tab.context().close();
   });
 
-  test("a damaged image: each damage in its state and place, and the native damage lines", async () => {
+  test("a damaged image: each damage in its state and place, the native lines, and damaged files named", async () => {
     const damaged = makeImage("damaged");
     const expected = cutNatively(damaged);
     assert.equal(expected.err.length, 3);
@@ -216,37 +250,235 @@ describe("the page", () => {
     // The missing cell stands between R 1 and R 3 of its row.
     const order = await tab.$$eval('.row[data-track="12"] .cell', (cells) => cells.map((c) => c.dataset.r));
     assert.deepEqual(order, ["1", "2", "3", "4", "5"]);
-    expectOnlyLocalRequests(tab, `http://127.0.0.1:${server.address().port}/`);
+    // The short sector's size is told against the size its N implies.
+    assert.match(await cellText(tab, 22, 4), /: 512 of 1,024 bytes; read for MUS05$/);
+    assert.match(await tab.textContent("#summary"), /damaged \(MUS01, MUS05, MUS07\)/);
+    const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
+    assert.equal(states.MUS05, "damaged: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes");
+    assert.equal(states.MUS04, "whole");
+    expectOnlyLocalRequests(tab, origin());
     await tab.context().close();
   });
 
-  test("random bytes and an empty file: the message or the honest report, and the page goes on", async () => {
-    // Bytes of a fixed sequence, so that every run sees the same file.
+  test("error and deleted-data marks: their own states, and the files they feed named", async () => {
+    const marked = seedImage("marked");
+    const expected = cutNatively(marked);
+    const tab = await open(serverUrl);
+    await drop(tab, marked);
+    await expectSameConsole(tab, expected, "marked");
+    assert.equal(await cellState(tab, 22, 11, 0, 4), "error");
+    assert.equal(await cellState(tab, 22, 11, 0, 3), "deleted");
+    assert.equal(await cellState(tab, 3, 1, 1, 2), "error");
+    const summary = await tab.textContent("#summary");
+    assert.match(summary, /2 read from error-marked sectors \(DRIVER, MUS05\)/);
+    assert.doesNotMatch(summary, /damaged/);
+    const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
+    assert.match(states.MUS05, /^read from an error-marked sector: sector \(11,0,4,3\) of track 22 is marked data-crc-error/);
+    assert.equal(states.MUS04, "whole");
+    await tab.context().close();
+  });
+
+  test("a disk of another layout: told as such, not as damage, with no missing cells and rows that do not wrap", async () => {
+    const other = writeImage("2d-256.d88", buildDisk({ name: "TWO D", tracks: layoutTracks(80, 16, 1) }));
+    const expected = cutNatively(other);
+    const tab = await open(serverUrl);
+    await drop(tab, other);
+    await expectSameConsole(tab, expected, "another layout");
+    const summary = await tab.textContent("#summary");
+    assert.match(summary, /the plan's tracks hold 16 sectors of 256 bytes \(N 1\); the cut reads sectors 1 to 5 of 1024 bytes \(N 3\): this is probably not the disk dorvak cuts/);
+    assert.doesNotMatch(summary, /damaged/);
+    assert.equal(await tab.$$eval("#map .cell.missing", (cells) => cells.length), 0);
+    // Sixteen sectors, and a track of 26, stay on one line at 1280 px.
+    const heights = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.getBoundingClientRect().height));
+    assert.ok(Math.max(...heights) < 24, `rows of one line: ${Math.max(...heights)} px`);
+    const wide = writeImage("26.d88", buildDisk({ tracks: layoutTracks(4, 26, 0) }));
+    await drop(tab, wide);
+    const tops = await tab.$$eval('.row[data-track="1"] .cell', (cells) => new Set(cells.map((c) => c.getBoundingClientRect().top)).size);
+    assert.equal(tops, 1, "26 cells on one line");
+    const right = await tab.$eval('.row[data-track="1"] .cell:last-child', (c) => c.getBoundingClientRect().right);
+    assert.ok(right <= 1280, `the 26th cell ends at ${right} px`);
+    await tab.context().close();
+  });
+
+  test("an absent track keeps its labelled row", async () => {
+    const gap = writeImage("gap.d88", buildDisk({ tracks: layoutTracks(40, 5, 3, (s, t) => (t === 30 ? null : s)) }));
+    const tab = await open(serverUrl);
+    await drop(tab, gap);
+    // Rows run from track 0 to the last the plan reads, 73, present or not.
+    const labels = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.dataset.track));
+    assert.deepEqual(labels.map(Number), [...Array(74).keys()]);
+    assert.equal(await tab.textContent('.row[data-track="30"] .note'), "no track");
+    await tab.context().close();
+  });
+
+  test("a sector's bytes: hex, ASCII and Shift-JIS, from a click or the keyboard", async () => {
+    // Sector (0,0,1,1) holds "ABC", then Shift-JIS for ディスク, then zeros.
+    const text = Buffer.from([0x41, 0x42, 0x43, 0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e]);
+    const image = buildDisk({ tracks: layoutTracks(2, 16, 1, (s) => ({ ...s, fill: 0 })) });
+    image.set(text, 0x2b0 + 16);
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("text.d88", image));
+    await tab.click('.row[data-track="0"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
+    assert.equal(first[0], "0000");
+    assert.match(first[1], /^41 42 43 83 66 83 42 83 58 83 4e 00 00 00 00 00$/);
+    assert.equal(first[2], "ABC.f.B.X.N.....");
+    assert.match(first[3], /^ABCディスク/);
+    assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 16);
+    assert.match(await tab.textContent("#sector p"), /Track 0, sector 1: ID \(C 0, H 0, R 1, N 1\); 256 bytes stored/);
+    // The keyboard: one step right and Enter shows the next sector.
+    await tab.keyboard.press("ArrowRight");
+    await tab.keyboard.press("Enter");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "1");
+    await tab.context().close();
+  });
+
+  test("the keyboard: the map is one Tab stop with arrows inside, the zip a few Tabs from the picker", async () => {
+    const tab = await open(serverUrl);
+    await drop(tab, makeImage("sample"));
+    await tab.focus("#picker");
+    let presses = 0;
+    const stops = [];
+    while (presses < 40) {
+      await tab.keyboard.press("Tab");
+      ++presses;
+      const at = await tab.evaluate(() => document.activeElement.id || document.activeElement.className);
+      stops.push(at);
+      if (at === "zip") break;
+    }
+    assert.ok(presses <= 15, `the zip after ${presses} Tabs: ${stops.join(", ")}`);
+    assert.equal(stops.filter((s) => s.startsWith("cell")).length, 1, "the map takes one Tab stop");
+    // Arrows move within the map: down from track 0 is track 1.
+    await tab.focus('.row[data-track="0"] .cell[data-r="3"]');
+    await tab.keyboard.press("ArrowDown");
+    assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]), ["1", "3"]);
+    // The focus ring is not the plan's outline.
+    const ring = await tab.$eval('.row[data-track="3"] .cell[data-r="1"]', (cell) => {
+      cell.focus();
+      const style = getComputedStyle(cell);
+      return { outline: style.outlineStyle, shadow: style.boxShadow };
+    });
+    assert.equal(ring.outline, "dashed");
+    assert.match(ring.shadow, /inset/);
+    // The skip link goes to the files.
+    assert.equal(await tab.getAttribute("a.skip", "href"), "#files-heading");
+    await tab.context().close();
+  });
+
+  test("a dark colour scheme gets a dark page", async () => {
+    const tab = await open(serverUrl, { colorScheme: "dark" });
+    const back = await tab.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    const [r, g, b] = back.match(/\d+/g).map(Number);
+    assert.ok(r + g + b < 150, `a dark background: ${back}`);
+    await tab.context().close();
+  });
+
+  test("another disk: shown on demand, cut on demand, and the files say which disk", async () => {
+    const first = buildDisk({ name: "ONE", tracks: layoutTracks(80, 5, 3) });
+    const second = buildDisk({ name: "TWO", tracks: layoutTracks(80, 5, 3, (s) => ({ ...s, fill: 0x5a })) });
+    const both = writeImage("two-disks.d88", Buffer.concat([first, second]));
+    const expected = cutNatively(writeImage("second-alone.d88", second));
+    const tab = await open(serverUrl);
+    await drop(tab, both);
+    assert.equal(await tab.evaluate(() => document.body.dataset.cutDisk), "0");
+    assert.ok(await tab.isHidden("#cut-chosen"));
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    assert.match(await tab.textContent("#cut-chosen"), /Cut disk 1 instead of disk 0/);
+    await tab.click("#cut-chosen");
+    await tab.waitForSelector("body[data-cut-disk='1']");
+    await expectSameFiles(tab, expected, "disk 1");
+    assert.equal(await tab.getAttribute("#zip", "data-name"), "two-disks-disk1-pieces.zip");
+    assert.match(await tab.textContent("#files-of"), /of disk 1, not the disk dorvak cuts/);
+    // Choosing a file outlines its sectors.
+    await tab.click('#files button:text-is("MUS03")');
+    assert.equal(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.length), 4);
+    await tab.context().close();
+  });
+
+  test("not a D88 image: a PNG, random bytes and an empty file get the message and nothing else", async () => {
     const random = Buffer.alloc(64 * 1024);
     let x = 12345;
     for (let i = 0; i < random.length; ++i) {
       x = (x * 1103515245 + 12345) >>> 0;
       random[i] = x >>> 24;
     }
-    const images = { random: join(scratch, "random.bin"), empty: join(scratch, "empty.d88") };
-    writeFileSync(images.random, random);
-    writeFileSync(images.empty, Buffer.alloc(0));
+    const images = {
+      "picture.d88": readFileSync(join(top, "web", "sample-map.png")),
+      "random.bin": random,
+      "empty.d88": Buffer.alloc(0),
+    };
     const tab = await open(serverUrl);
-    for (const [kind, path] of Object.entries(images)) {
-      await drop(tab, path);
-      const expected = cutNatively(path);
-      await expectSameConsole(tab, expected, kind);
+    for (const [name, bytes] of Object.entries(images)) {
+      await drop(tab, writeImage(name, bytes));
       const message = await tab.textContent("#message");
-      const problem = await tab.$eval("#message", (m) => m.classList.contains("problem"));
-      assert.ok(problem || expected.err.length > 0, `${kind}: a message or the damage lines (${message})`);
+      assert.match(message, new RegExp(`^${name.replace(".", "\\.")} is not a D88 image: `), name);
+      assert.ok(await tab.isHidden("#result"), `${name}: no map and no files`);
     }
     assert.match(await tab.textContent("#message"), /^empty\.d88 is not a D88 image: it is shorter than one disk header/);
     // And the next file is taken as usual.
     const sample = makeImage("sample");
     await drop(tab, sample);
     await expectSameFiles(tab, cutNatively(sample), "the sample after them");
-    assert.match(await tab.textContent("#message"), /all fifteen pieces were cut whole/);
-    expectOnlyLocalRequests(tab, `http://127.0.0.1:${server.address().port}/`);
+    assert.match(await tab.textContent("#summary"), /all fifteen pieces were cut whole/);
+    expectOnlyLocalRequests(tab, origin());
+    await tab.context().close();
+  });
+
+  test("never a freeze, never a race: crafted files, a newer file, several files at once", async () => {
+    const crafted = {
+      // 65,535 distinct IDs in one track.
+      "distinct.d88": (() => {
+        const sectors = Array.from({ length: 65535 }, (_, i) => ({ c: i >> 8, h: 0, r: i & 0xff, n: 3, size: 0, count: 65535 }));
+        return buildDisk({ tracks: { 0: sectors } });
+      })(),
+      // 64 disks of 164 tracks each, whose walks run into one long track.
+      "converging.d88": (() => {
+        const tail = buildDisk({ tracks: { 0: Array.from({ length: 62000 }, (_, i) => ({ c: 0, h: 0, r: 100 + (i % 100), n: 3, size: 0, count: 65535 })) } });
+        const head = Buffer.alloc(0x2b0);
+        head.writeUInt32LE(0x2b0, 0x1c);
+        for (let t = 0; t < 164; ++t) head.writeUInt32LE(0x2b0, 0x20 + 4 * t);
+        const last = Buffer.from(tail);
+        for (let t = 0; t < 164; ++t) last.writeUInt32LE(0x2b0, 0x20 + 4 * t);
+        return Buffer.concat([...Array(63).fill(head), last]);
+      })(),
+    };
+    const tab = await open(serverUrl);
+    await tab.evaluate(() => {
+      window.longest = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+      }).observe({ type: "longtask", buffered: false });
+    });
+    for (const [name, bytes] of Object.entries(crafted)) {
+      await drop(tab, writeImage(name, bytes));
+      assert.match(await tab.textContent("#message"), new RegExp(`^${name.replace(".", "\\.")}`));
+    }
+    const longest = await tab.evaluate(() => window.longest);
+    assert.ok(longest < 500, `the main thread stalled for ${longest} ms`);
+    const heap = await tab.evaluate(() => performance.memory.usedJSHeapSize);
+    assert.ok(heap < 200 * 1024 * 1024, `JS heap ${heap} bytes`);
+    // A newer file wins over one still being read.
+    const sample = makeImage("sample");
+    const bytes = readFileSync(sample).toString("base64");
+    await tab.evaluate(([big, small]) => {
+      const file = (name, base64) => new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+      const dropFiles = (files) => {
+        const transfer = new DataTransfer();
+        for (const f of files) transfer.items.add(f);
+        document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      };
+      dropFiles([file("big.d88", big)]);
+      dropFiles([file("sample.d88", small), file("other.d88", small)]);
+    }, [crafted["converging.d88"].toString("base64"), bytes]);
+    tab.runs += 2;
+    await tab.waitForSelector(`body[data-run="${tab.runs}"]`);
+    const message = await tab.textContent("#message");
+    assert.match(message, /^sample\.d88: 1 disk\. 2 files were dropped; only the first, sample\.d88, is read\.$/);
+    await expectSameFiles(tab, cutNatively(sample), "the newer file");
+    await tab.waitForTimeout(300);
+    assert.match(await tab.textContent("#message"), /^sample\.d88/, "the older file never comes back");
     await tab.context().close();
   });
 });
