@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <map>
 
 #include "d88ls.h"
 #include "fuzz_support.h"
@@ -26,10 +27,11 @@ using nlohmann::json;
 constexpr int kTrackLimit = 256;
 constexpr int kFileLimit = 100000;
 
-struct Place {
-    uint64_t at;
+// A header an earlier listed walk visited: its track and place in that walk.
+struct Seen {
     int disk;
     int track;
+    int position;
 };
 
 void CheckSectors(const json& sectors, const std::vector<model::Record>& want, size_t listed) {
@@ -46,11 +48,12 @@ void CheckSectors(const json& sectors, const std::vector<model::Record>& want, s
 }
 
 // The JSON listing against the model: every disk listed, every present
-// track with its place, its reference to an earlier track at the same place
-// or its sectors, and the listing's bounds.
+// track with its place, its sectors up to the first header an earlier
+// track's walk visited and its reference to that track, and the listing's
+// bounds.
 void CheckJson(const json& doc, const model::Image& m, const ListingOptions& options) {
     FUZZ_CHECK(doc["diskCount"] == m.disks.size() && doc["moreDisks"] == m.more);
-    std::vector<Place> places;
+    std::map<uint64_t, Seen> seen;
     int idsLeft = kFileLimit;
     bool limitReached = false;
     size_t listedDisks = 0;
@@ -78,22 +81,33 @@ void CheckJson(const json& doc, const model::Image& m, const ListingOptions& opt
                 continue;
             }
             FUZZ_CHECK(t["place"] == (entry < 688 ? "inside-header" : "in-disk") && t["followed"] == true);
-            const uint64_t at = selected.diskAt + entry;
-            const Place* earlier = nullptr;
-            for (const Place& p : places) {
-                earlier = earlier == nullptr && p.at == at ? &p : earlier;
+            // The walk's own headers, up to the first one an earlier walk visited.
+            const std::vector<model::Record> walk = selected.List(track);
+            size_t own = 0;
+            while (own < walk.size() && seen.count(walk[own].at) == 0) {
+                ++own;
             }
-            if (earlier != nullptr) {
-                FUZZ_CHECK(t["sameAs"] == json({{"disk", earlier->disk}, {"track", earlier->track}}));
-                FUZZ_CHECK(!t.contains("sectors"));
+            const std::vector<model::Record> want(walk.begin(), walk.begin() + static_cast<long>(own));
+            for (size_t i = 0; i < own; ++i) {
+                seen[walk[i].at] = {static_cast<int>(disk), track, static_cast<int>(i)};
+            }
+            const json joined = own < walk.size() ? json({{"disk", seen[walk[own].at].disk},
+                                                          {"track", seen[walk[own].at].track},
+                                                          {"sector", seen[walk[own].at].position + 1}})
+                                                  : json();
+            if (own == 0 && !walk.empty()) {
+                FUZZ_CHECK(t["sameAs"] == joined && !t.contains("sectors"));
                 continue;
             }
-            places.push_back({at, static_cast<int>(disk), track});
-            const std::vector<model::Record> want = selected.List(track);
+            FUZZ_CHECK(!t.contains("sameAs") && (own < walk.size() ? t["joins"] == joined : !t.contains("joins")));
             const int limit = options.all ? 65535 : idsLeft < kTrackLimit ? idsLeft : kTrackLimit;
             const size_t listed = want.size() < static_cast<size_t>(limit) ? want.size() : static_cast<size_t>(limit);
+            bool offTrack = false;
+            for (const model::Record& rec : want) {
+                offTrack = offTrack || rec.c != track / 2 || rec.h != track % 2;
+            }
             FUZZ_CHECK(t["sectorCount"] == want.size() && t["more"] == want.size() - listed);
-            FUZZ_CHECK(t["offTrack"] == selected.Summarize(track).offTrack && !t.contains("sameAs"));
+            FUZZ_CHECK(t["offTrack"] == offTrack);
             CheckSectors(t["sectors"], want, listed);
             if (!options.all) {
                 idsLeft -= static_cast<int>(listed);

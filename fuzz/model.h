@@ -60,6 +60,7 @@ inline std::vector<std::string> Marks(int deleted, int status, bool cutOff, int 
 
 struct Record {
     int c, h, r, n, count, dataSize, deleted, status, reach, present;
+    uint64_t at;  // where the header starts in the image
 };
 
 class Image {
@@ -155,7 +156,7 @@ public:
         bool ended = false;
         while (list.size() < 65535 && at + 16 <= size) {
             Record rec = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], Le16(at + 4), Le16(at + 14),
-                          bytes[at + 7], bytes[at + 8], 0, 0};
+                          bytes[at + 7], bytes[at + 8], 0, 0, at};
             at += 16;
             rec.present = Present(at, rec.dataSize);
             if (ended) {

@@ -34,6 +34,13 @@ std::string Hex(int value, int digits) {
     return text;
 }
 
+// An earlier track's walk at one of its sectors, as the text names it.
+std::string EarlierTrack(const json& at) {
+    const int sector = at["sector"];
+    return "disk " + std::to_string(at["disk"].get<int>()) + " track " + std::to_string(at["track"].get<int>()) +
+           (sector > 1 ? " from its sector " + std::to_string(sector) + " on" : "");
+}
+
 // The text listing that the JSON document describes.
 std::string AsText(const json& doc) {
     std::string out = "disks " + std::to_string(doc["diskCount"].get<int>()) + "\n";
@@ -58,8 +65,7 @@ std::string AsText(const json& doc) {
                 out += " entry " + Hex(track["entry"], 8) + " inside the disk header,";
             }
             if (track.contains("sameAs")) {
-                out += " same sectors as disk " + std::to_string(track["sameAs"]["disk"].get<int>()) + " track " +
-                       std::to_string(track["sameAs"]["track"].get<int>()) + "\n";
+                out += " same sectors as " + EarlierTrack(track["sameAs"]) + "\n";
                 continue;
             }
             out += " sectors " + std::to_string(track["sectorCount"].get<int>()) +
@@ -79,6 +85,9 @@ std::string AsText(const json& doc) {
             }
             if (track["more"].get<int>() > 0) {
                 out += " ... and " + std::to_string(track["more"].get<int>()) + " more";
+            }
+            if (track.contains("joins")) {
+                out += " then as " + EarlierTrack(track["joins"]);
             }
             out += "\n";
         }
@@ -102,6 +111,7 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
     images.push_back({"long track", EndlessTrack(0, 300).Build()});
     images.push_back({"65 disks", Concat(std::vector<Bytes>(65, DiskBuilder().Name("D").Build()))});
     images.push_back({"tracks at one place", WorstCaseImage()});
+    images.push_back({"walks that run into earlier ones", JoiningWalks()});
     // Listed in full only by default: --all on it says nothing new.
     images.push_back({"more IDs than a listing shows", ManyPlaces(3)});
     images.push_back({"empty file", {}});

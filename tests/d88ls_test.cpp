@@ -105,9 +105,9 @@ TEST(D88ls, ListsImages) {
          "track 0 C 0 H 0 sectors 6: " + markedSectors("+shadowed") + "\n"
          // Followed as a search follows it: 22 empty headers of track-table
          // zeros, the first ending every search with its count of 0, and then
-         // track 0 once more, to the end of the file.
-         "track 1 C 0 H 1 entry 0x00000150 inside the disk header, sectors 28 off-track:" + headerZeros +
-         markedSectors("+past-count-0") + "\n"
+         // into the headers listed for track 0, which are not listed again.
+         "track 1 C 0 H 1 entry 0x00000150 inside the disk header, sectors 22 off-track:" + headerZeros.substr(0, headerZeros.size() - 1) +
+         " then as disk 0 track 0\n"
          "track 2 C 1 H 0 entry 0x7FFFFFFF past the end of the disk, not followed\n"},
         {"empty file", {}, {}, "disks 0\n"},
         {"the edges of printable ASCII in a name", DiskBuilder().Name("\x1F \x7E\x7F").Build(), {},
@@ -333,8 +333,18 @@ TEST(D88ls, ListingGrowsWithTheFile) {
     EXPECT_EQ(run.out, "disks 1\n" + sharedDisk + track0 + "track 1 C 0 H 1 same sectors as disk 0 track 0\n" +
                            "track 2 C 1 H 0 same sectors as disk 0 track 0\n");
 
-    // Three disks of 164 tracks at places of their own, 256 IDs each: the
-    // default listing stops at 100,000 IDs and says how to see the rest.
+    // Walks that run into headers listed before: track 1's own two headers
+    // lead into track 0's, and track 2 starts at track 0's second.
+    ImageFile joinsFile(JoiningWalks());
+    run = D88ls({joinsFile.Path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(run.out.find("track 0")),
+              "track 0 C 0 H 0 sectors 3: (0,0,1,3)=0 (0,0,2,3)=0 (0,0,3,3)=0\n"
+              "track 1 C 0 H 1 sectors 2: (0,1,1,3)=0 (0,1,2,3)=0 then as disk 0 track 0\n"
+              "track 2 C 1 H 0 same sectors as disk 0 track 0 from its sector 2 on\n");
+
+    // Three disks of 164 tracks of 260 headers each, all apart: the default
+    // listing stops at 100,000 IDs and says how to see the rest.
     ImageFile many(ManyPlaces(3));
     const std::string stop = "the listing stops after 100000 sector IDs; --all lists every one\n";
     struct Case {
@@ -348,7 +358,7 @@ TEST(D88ls, ListingGrowsWithTheFile) {
         RunResult listing = D88ls(args);
         EXPECT_EQ(listing.status, 0);
         size_t ids = 0;
-        for (size_t at = listing.out.find("(0,0,"); at != std::string::npos; at = listing.out.find("(0,0,", at + 1)) {
+        for (size_t at = listing.out.find(",3)"); at != std::string::npos; at = listing.out.find(",3)", at + 1)) {
             ++ids;
         }
         const bool stopped = listing.out.size() >= stop.size() &&

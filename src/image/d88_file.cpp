@@ -430,11 +430,11 @@ int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int 
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
     const int entries = maxLength > 0 ? maxLength / 4 : 0;
-    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr);
+    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr, nullptr);
 }
 
-int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
-    return WalkTrack(track, maxRecords, nullptr, dest, nullptr, nullptr);
+int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords, const WalkStop* stop) {
+    return WalkTrack(track, maxRecords, nullptr, dest, nullptr, nullptr, stop);
 }
 
 int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
@@ -442,12 +442,12 @@ int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
         return -1;
     }
     DataCopy copy = {dest, maxLength, 0};
-    return WalkTrack(track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
+    return WalkTrack(track, position + 1, nullptr, nullptr, nullptr, &copy, nullptr) == position + 1 ? copy.copied : -1;
 }
 
-TrackSummary D88File::SummarizeTrack(int track) {
+TrackSummary D88File::SummarizeTrack(int track, const WalkStop* stop) {
     TrackSummary summary = {0, false, false, -1, -1, -1};
-    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr);
+    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr, stop);
     return summary;
 }
 
@@ -525,7 +525,7 @@ int D88File::PresentAt(int64_t position, int size) const {
 // the last, does. Each record says what a search for its own ID returns, by
 // the rules of FindSector.
 int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
-                       DataCopy* lastData) {
+                       DataCopy* lastData, const WalkStop* stop) {
     int64_t position = 0;
     if (!SeekToTrack(track, &position)) {
         return 0;
@@ -539,6 +539,14 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
     int highR = 0;
     int listed = 0;
     while (listed < kMaxSectorsPerTrack && listed < maxSectors) {
+        if (stop != nullptr && stop->seen(position, stop->context)) {
+            if (summary != nullptr) {
+                summary->stopped = true;
+                summary->stoppedAt = position;
+            }
+            break;
+        }
+        const int64_t headerAt = position;
         unsigned char header[kSectorHeaderSize];
         if (!ReadWhole(file, header, kSectorHeaderSize)) {
             break;
@@ -554,7 +562,7 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
             record = SectorRecord{header[kSectorCAt],    header[kSectorHAt], header[kSectorRAt],
                                   header[kSectorNAt],    count,              size,
                                   header[kDeletedMarkAt], header[kStatusAt], SearchReach::kFound,
-                                  PresentAt(position, size), listed};
+                                  PresentAt(position, size), listed,         headerAt};
             if (searchesEnded) {
                 record.reach = SearchReach::kPastZeroCount;
             } else if (count == 0) {

@@ -113,6 +113,7 @@ struct SectorRecord {
     SearchReach reach = SearchReach::kFound;
     int present = 0;   // bytes of the data the file holds, up to dataSize
     int position = 0;  // where the header stands in the track, 0 for the first
+    int64_t at = 0;    // where the header starts in the file
 };
 
 // What one walk over every sector header of a track found, for callers that
@@ -128,6 +129,18 @@ struct TrackSummary {
     int sizeCode;
     int firstR;
     int lastR;
+    // The walk stopped before a header its WalkStop had seen, at stoppedAt.
+    bool stopped = false;
+    int64_t stoppedAt = 0;
+};
+
+// Where a listing walk may stop early: before the first header that `seen`
+// says was seen already, by the caller's own reckoning (that header is then
+// not part of the walk). A walk's headers lie at rising positions in the
+// file, so it never meets one of its own again.
+struct WalkStop {
+    bool (*seen)(int64_t at, void* context);  // `at`: where the header starts in the file
+    void* context;
 };
 
 // A run read: the bytes read in whole steps and, when the run fell short,
@@ -267,12 +280,13 @@ public:
     // maxRecords; returns the records filled. Unlike a search, the walk does
     // not end at a count of 0: only at the end of the file, at a header
     // whose count says it is the last, or after kMaxSectorsPerTrack headers.
-    int ListSectors(int track, SectorRecord* dest, int maxRecords);
+    // With `stop`, the walk ends before the first header it has seen.
+    int ListSectors(int track, SectorRecord* dest, int maxRecords, const WalkStop* stop = nullptr);
     // The short form of ListSectors: the C, H, R, N of each sector, 4 bytes a
     // sector, never more than maxLength bytes; returns the bytes written.
     int ListSectorIds(int track, void* dest, int maxLength);
     // The same walk over every header of `track`, judged as a whole.
-    TrackSummary SummarizeTrack(int track);
+    TrackSummary SummarizeTrack(int track, const WalkStop* stop = nullptr);
     // Copies at most maxLength bytes of the data of the header at `position`
     // (0 for the first) of that walk, shadowed or not; returns the bytes that
     // arrived, or -1 when the walk has no such header.
@@ -289,7 +303,7 @@ private:
         int copied;
     };
     int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
-                  DataCopy* lastData);
+                  DataCopy* lastData, const WalkStop* stop);
     int PresentAt(int64_t position, int size) const;
 
     FILE* file;

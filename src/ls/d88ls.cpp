@@ -35,14 +35,64 @@ constexpr int kWriteProtected = 0x10;
 D88File g_image;
 SectorRecord g_records[kMaxSectorsPerTrack];
 
-// Where each track listed so far starts in the file, so that a track whose
-// entry leads to the same place (of any disk) is referred to, not listed again.
-struct ListedPlace {
+// Every sector header the listing has walked so far, by where it starts in
+// the file, with the track whose walk met it first and its place in that
+// walk. A later walk that runs into one of them stops there and refers to
+// that track, so each header of the file is listed once, however many track
+// entries lead to it. An open-addressing table; a slot belongs to the
+// listing whose number it carries, so a new listing starts with it empty.
+// Once three quarters of it are taken, later headers are not remembered, and
+// their tracks are listed in full.
+struct SeenHeader {
     int64_t at;
+    uint32_t listing;
+    uint8_t disk;
+    uint8_t track;
+    uint16_t position;
+};
+constexpr uint32_t kSeenSlots = 1u << 19;
+SeenHeader g_seen[kSeenSlots];
+uint32_t g_listing = 0;
+uint32_t g_seenCount = 0;
+
+// The slot of the header at `at`: the one that holds it, or the free one
+// where it would go.
+SeenHeader& SeenSlot(int64_t at) {
+    uint64_t hash = static_cast<uint64_t>(at);
+    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ull;
+    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBull;
+    uint32_t slot = static_cast<uint32_t>(hash ^ (hash >> 31)) & (kSeenSlots - 1);
+    while (g_seen[slot].listing == g_listing && g_seen[slot].at != at) {
+        slot = (slot + 1) & (kSeenSlots - 1);
+    }
+    return g_seen[slot];
+}
+
+// One track's walk, as the listing sees it: which track it is, whether it
+// remembers the headers it visits, and the earlier header it ran into.
+struct Walk {
     int disk;
     int track;
+    bool remember;
+    int visited;
+    const SeenHeader* met;
 };
-ListedPlace g_listedPlaces[kMaxDisks * kTrackCount];
+
+bool SeenBefore(int64_t at, void* context) {
+    Walk& walk = *static_cast<Walk*>(context);
+    SeenHeader& slot = SeenSlot(at);
+    if (slot.listing == g_listing) {
+        walk.met = &slot;
+        return true;
+    }
+    if (walk.remember && g_seenCount < kSeenSlots / 4 * 3) {
+        slot = {at, g_listing, static_cast<uint8_t>(walk.disk), static_cast<uint8_t>(walk.track),
+                static_cast<uint16_t>(walk.visited)};
+        ++g_seenCount;
+    }
+    ++walk.visited;
+    return false;
+}
 
 const char* MediaName(int type) {
     switch (type) {
@@ -141,19 +191,17 @@ void PrintPath(FILE* out, const char* path) {
 struct TrackFacts {
     TrackPlace place;
     uint32_t entry;
-    const ListedPlace* sameAs;  // the track listed earlier at the same place, or nullptr
-    int listed;                 // records in g_records
-    int count;                  // sector headers the walk visits
+    const SeenHeader* joins;  // the header of an earlier track's walk this one runs into, or nullptr
+    int listed;               // records in g_records
+    int count;                // sector headers the walk visits before it runs into one listed
     bool offTrack;
 };
 
-// How much of the file's listing is still to be written, and where the
-// tracks listed so far start.
+// How much of the file's listing is still to be written.
 struct ListingState {
     bool all;     // every header of every track, with no limit
     int idsLeft;  // otherwise: sector IDs the listing may still show
     bool limitReached;
-    int places;  // entries of g_listedPlaces
 };
 
 TrackFacts ReadTrack(D88File& image, int disk, int track, ListingState& state) {
@@ -161,26 +209,34 @@ TrackFacts ReadTrack(D88File& image, int disk, int track, ListingState& state) {
     if (facts.place == TrackPlace::kAbsent || facts.place == TrackPlace::kPastDisk) {
         return facts;
     }
-    const int64_t at = image.GetDiskOffset() + facts.entry;
-    for (int i = 0; i < state.places; ++i) {
-        if (g_listedPlaces[i].at == at) {
-            facts.sameAs = &g_listedPlaces[i];
-            return facts;
-        }
-    }
-    g_listedPlaces[state.places++] = {at, disk, track};
-    const TrackSummary summary = image.SummarizeTrack(track);
     const int limit = state.all ? kMaxSectorsPerTrack
                       : state.idsLeft < kDefaultSectorLimit ? state.idsLeft
                                                             : kDefaultSectorLimit;
-    facts.listed = image.ListSectors(track, g_records, limit);
+    // The IDs to show, up to a header walked before; then the whole walk,
+    // remembering its headers for the tracks after it.
+    Walk listing = {disk, track, false, 0, nullptr};
+    const WalkStop listed = {SeenBefore, &listing};
+    facts.listed = image.ListSectors(track, g_records, limit, &listed);
+    Walk whole = {disk, track, true, 0, nullptr};
+    const WalkStop remembered = {SeenBefore, &whole};
+    const TrackSummary summary = image.SummarizeTrack(track, &remembered);
     facts.count = summary.headers;
     facts.offTrack = summary.offTrack;
+    facts.joins = whole.met;
     if (!state.all) {
         state.idsLeft -= facts.listed;
         state.limitReached = state.limitReached || (state.idsLeft == 0 && facts.count > facts.listed);
     }
     return facts;
+}
+
+// Where an earlier track's walk holds the header `seen`: "disk D track T",
+// and "from its sector K on" unless it is that walk's first.
+void PrintEarlierTrack(FILE* out, const SeenHeader& seen) {
+    fprintf(out, "disk %d track %d", seen.disk, seen.track);
+    if (seen.position > 0) {
+        fprintf(out, " from its sector %d on", seen.position + 1);
+    }
 }
 
 // The text listing.
@@ -228,8 +284,10 @@ void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
     if (facts.place == TrackPlace::kInsideHeader) {
         fprintf(out, " entry 0x%08" PRIX32 " inside the disk header,", facts.entry);
     }
-    if (facts.sameAs != nullptr) {
-        fprintf(out, " same sectors as disk %d track %d\n", facts.sameAs->disk, facts.sameAs->track);
+    if (facts.joins != nullptr && facts.count == 0) {
+        fputs(" same sectors as ", out);
+        PrintEarlierTrack(out, *facts.joins);
+        fputc('\n', out);
         return;
     }
     fprintf(out, " sectors %d%s:", facts.count, facts.offTrack ? " off-track" : "");
@@ -238,6 +296,10 @@ void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
     }
     if (facts.count > facts.listed) {
         fprintf(out, " ... and %d more", facts.count - facts.listed);
+    }
+    if (facts.joins != nullptr) {
+        fputs(" then as ", out);
+        PrintEarlierTrack(out, *facts.joins);
     }
     fputc('\n', out);
 }
@@ -282,8 +344,9 @@ void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
     fprintf(out, "%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,",
             first ? "" : ",", track, TrackCylinder(track), TrackHead(track), facts.entry, PlaceName(facts.place),
             facts.place == TrackPlace::kPastDisk ? "false" : "true");
-    if (facts.sameAs != nullptr) {
-        fprintf(out, "\"sameAs\":{\"disk\":%d,\"track\":%d}}", facts.sameAs->disk, facts.sameAs->track);
+    if (facts.joins != nullptr && facts.count == 0) {
+        fprintf(out, "\"sameAs\":{\"disk\":%d,\"track\":%d,\"sector\":%d}}", facts.joins->disk, facts.joins->track,
+                facts.joins->position + 1);
         return;
     }
     fprintf(out, "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[", facts.count, facts.offTrack ? "true" : "false");
@@ -293,7 +356,12 @@ void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
         }
         PrintJsonSector(out, g_records[i]);
     }
-    fprintf(out, "],\"more\":%d}", facts.count - facts.listed);
+    fprintf(out, "],\"more\":%d", facts.count - facts.listed);
+    if (facts.joins != nullptr) {
+        fprintf(out, ",\"joins\":{\"disk\":%d,\"track\":%d,\"sector\":%d}", facts.joins->disk, facts.joins->track,
+                facts.joins->position + 1);
+    }
+    fputc('}', out);
 }
 
 // Lists disk `disk`, which is selected, with its present tracks unless only
@@ -318,7 +386,10 @@ void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool jso
 
 bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
     const int disks = image.GetDiskCount();
-    ListingState state = {options.all, kDefaultFileLimit, false, 0};
+    ListingState state = {options.all, kDefaultFileLimit, false};
+    // A new listing: no header is seen yet.
+    ++g_listing;
+    g_seenCount = 0;
     if (options.json) {
         fprintf(out, "{\"diskCount\":%d,\"moreDisks\":%s,\"disks\":[", disks, image.MoreDisksFollow() ? "true" : "false");
     } else {

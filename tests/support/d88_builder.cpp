@@ -160,15 +160,29 @@ Bytes WorstCaseImage() {
 
 Bytes ManyPlaces(int disks) {
     DiskBuilder disk;
-    for (int i = 0; i < 600; ++i) {
-        Sector s = PatternSector(0, 0, 1 + i % 200, 3, 0);
+    for (int track = 0; track < 164; ++track) {
+        for (int i = 0; i < 260; ++i) {
+            Sector s = PatternSector(track / 2, track % 2, 1 + i % 200, 3, 0);
+            s.count = 260;
+            disk.AddSector(track, s);
+        }
+    }
+    return Concat(std::vector<Bytes>(static_cast<size_t>(disks), disk.Build()));
+}
+
+Bytes JoiningWalks() {
+    DiskBuilder disk;
+    for (int r = 1; r <= 2; ++r) {
+        Sector s = PatternSector(0, 1, r, 3, 0);
         s.count = 65535;
         disk.AddSector(0, s);
     }
-    for (int track = 1; track < 164; ++track) {
-        disk.TrackOffset(track, disk.TrackStart(0) + 16 * static_cast<uint32_t>(track));
+    for (int r = 1; r <= 3; ++r) {
+        disk.AddSector(1, PatternSector(0, 0, r, 3, 0));
     }
-    return Concat(std::vector<Bytes>(static_cast<size_t>(disks), disk.Build()));
+    const uint32_t first = disk.TrackStart(0);
+    const uint32_t second = disk.TrackStart(1);
+    return disk.TrackOffset(0, second).TrackOffset(1, first).TrackOffset(2, second + 16).Build();
 }
 
 Bytes Concat(const std::vector<Bytes>& parts) {

@@ -77,10 +77,14 @@ DiskBuilder EndlessTrack(int track, int sectors);
 // and every track the cutting tool reads pointing at them.
 Bytes WorstCaseImage();
 
-// `disks` disks of one track of 600 headers with no data, whose counts never
-// end a walk, and 164 table entries 16 bytes apart into it: every track
-// starts at a place of its own and has at least 436 headers.
+// `disks` disks of 164 tracks of 260 headers each, with no data: more
+// sector IDs, all in walks of their own, than a default listing shows.
 Bytes ManyPlaces(int disks);
+
+// Walks that run into headers an earlier walk visited: track 0's three
+// headers lie after track 1's two in the file, and track 1's counts never end
+// its walk, so it runs on into track 0's; track 2 starts at track 0's second.
+Bytes JoiningWalks();
 
 // A StandardDisk(trackCount) with the sectors of one track replaced.
 DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors, int trackCount = 80);
