@@ -3,7 +3,8 @@
 # bookworm, made with debootstrap from the archive apt uses on this machine
 # and kept as a tarball in the cache folder between runs. Each check works in
 # a fresh copy of the committed tree:
-#   1. with only cmake, g++ and make, ./run.sh cuts the sample;
+#   1. with only cmake, g++ and make, ./run.sh cuts the sample, and ./test.sh
+#      and cpack each name the Debian package they miss;
 #   2. after the README's own install line, ./run.sh and ./test.sh pass;
 #   3. the .deb installs with apt-get, dorvak cuts the sample, man dorvak
 #      renders, and apt-get remove --purge leaves none of its files.
@@ -65,6 +66,12 @@ inside "apt-get update -q >/dev/null && apt-get install -y -q --no-install-recom
 fresh_copy bare
 inside "cd /src/bare && ./run.sh" || fail "./run.sh failed with only cmake, g++ and make"
 check_cut bare
+# Without the test libraries, ./test.sh names the package to install; without
+# dpkg-dev and file, so does cpack.
+inside "cd /src/bare && ! ./test.sh >/tmp/missing.log 2>&1 && grep -q 'install the Debian package libgtest-dev' /tmp/missing.log" ||
+  fail "./test.sh does not name the missing test library's package"
+inside "cd /src/bare/build && ! cpack -G DEB >/tmp/cpack.log 2>&1 && grep -q 'install the Debian package dpkg-dev' /tmp/cpack.log" ||
+  fail "cpack does not name the missing dpkg-dev"
 
 packages=$(sed -n 's/^ *sudo apt-get install //p' "$top/README.md" | head -n 1)
 [ -n "$packages" ] || fail "the README has no 'sudo apt-get install' line"

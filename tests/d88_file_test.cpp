@@ -176,3 +176,23 @@ TEST(Reopen, ClosingKeepsTheSectorRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The track rule, its inverse, and the step a run takes after a track's
+// last sector agree for every track index of a disk.
+TEST(TrackRule, CylinderHeadAndTheNextTrackAgree) {
+    int wrong = 0;
+    for (int track = 0; track < kTrackCount; ++track) {
+        const int c = TrackCylinder(track);
+        const int h = TrackHead(track);
+        const CylinderHead next = NextHead(c, h);
+        const bool agree = (h == 0 || h == 1) && TrackIndex(c, h) == track && TrackIndex(next.c, next.h) == track + 1;
+        if (!agree && ++wrong <= 5) {
+            ADD_FAILURE() << "track " << track << ": C " << c << " H " << h << ", next C " << next.c << " H " << next.h;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
