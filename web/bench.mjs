@@ -1,8 +1,9 @@
 // How long the page takes from a dropped sample image to the zip being
 // ready, against a native dorvak run of the same image on the same machine,
-// as a ratio of medians; and the page's size. Needs web/build.sh and the
-// native build in build/.
-//   node web/bench.mjs [RUNS, default 20]
+// as a ratio of medians; and the page's size. With an IMAGE, also how long
+// that image takes from being chosen to its map (and its cut) being shown.
+// Needs web/build.sh and the native build in build/.
+//   node web/bench.mjs [RUNS, default 20] [IMAGE]
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -14,6 +15,7 @@ import { findChromium } from "./chromium.mjs";
 const top = join(dirname(fileURLToPath(import.meta.url)), "..");
 const html = join(top, "build-web", "dorvak.html");
 const runs = Number(process.argv[2] || 20);
+const extra = process.argv[3];
 const scratch = mkdtempSync(join(tmpdir(), "dorvak-bench-"));
 const sample = join(scratch, "sample.d88");
 spawnSync(join(top, "build", "make_d88"), ["sample", sample]);
@@ -38,9 +40,18 @@ for (let i = 1; i <= runs; ++i) {
   await page.waitForSelector(`body[data-run="${i}"]`);
   pageMs.push(Number(await page.evaluate(() => document.body.dataset.runMs)));
 }
+const extraMs = [];
+for (let i = 1; extra && i <= Math.min(runs, 5); ++i) {
+  await page.setInputFiles("#picker", extra);
+  await page.waitForSelector(`body[data-run="${runs + i}"]`, { timeout: 120000 });
+  extraMs.push(Number(await page.evaluate(() => document.body.dataset.runMs)));
+}
 await browser.close();
 
 console.log(`page: ${statSync(html).size} bytes`);
 console.log(`native dorvak, median of ${runs}: ${median(nativeMs).toFixed(1)} ms`);
 console.log(`page, drop to zip ready, median of ${runs}: ${median(pageMs).toFixed(1)} ms`);
 console.log(`ratio page / native: ${(median(pageMs) / median(nativeMs)).toFixed(1)}`);
+if (extra) {
+  console.log(`${extra}: ${statSync(extra).size} bytes, chosen to map shown, median of ${extraMs.length}: ${median(extraMs).toFixed(1)} ms`);
+}
