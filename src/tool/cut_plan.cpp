@@ -122,9 +122,12 @@ int g_writtenCount = 0;
 // Only a name that already existed can be one: a file just created is new.
 const char* EarlierOutput(FILE* stream) {
     FileIdentity identity = {0, 0};
-    FileIdentity earlier = {0, 0};
+    if (g_writtenCount == 0 || !IdentifyStream(stream, &identity)) {
+        return nullptr;
+    }
     for (int i = 0; i < g_writtenCount; ++i) {
-        if (IdentifyStream(stream, &identity) && IdentifyPath(g_written[i], &earlier) && SameFile(identity, earlier)) {
+        FileIdentity earlier = {0, 0};
+        if (IdentifyPath(g_written[i], &earlier) && SameFile(identity, earlier)) {
             return g_written[i];
         }
     }
@@ -154,11 +157,13 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
             errno = error;
             return nullptr;
         }
-        *earlier = EarlierOutput(stream);
-        *refusal = g_image.IsImageFile(stream) ? Refusal::kIsImage
-                   : *earlier != nullptr       ? Refusal::kEarlierFile
-                   : !Empty(stream)            ? Refusal::kSystem
-                                               : Refusal::kNone;
+        if (g_image.IsImageFile(stream)) {
+            *refusal = Refusal::kIsImage;
+        } else if ((*earlier = EarlierOutput(stream)) != nullptr) {
+            *refusal = Refusal::kEarlierFile;
+        } else if (!Empty(stream)) {
+            *refusal = Refusal::kSystem;
+        }
         if (*refusal != Refusal::kNone) {
             const int error = errno;
             fclose(stream);
