@@ -155,7 +155,8 @@ TEST(D88ls, CommandLine) {
         "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
         "name, media type, write protection, size and offset of each disk, and each\n"
         "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
-        "of a track unless --all is given; --json writes the same as JSON.\n";
+        "of a track and 100,000 of the file unless --all is given; --json writes the\n"
+        "same as JSON.\n";
     TempDir dir;
     const std::string missing = dir.File("missing.d88");
     const std::string fifo = dir.File("fifo");  // no writer: must not block
