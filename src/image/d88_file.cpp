@@ -540,10 +540,6 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
     int listed = 0;
     while (listed < kMaxSectorsPerTrack && listed < maxSectors) {
         if (stop != nullptr && stop->seen(position, stop->context)) {
-            if (summary != nullptr) {
-                summary->stopped = true;
-                summary->stoppedAt = position;
-            }
             break;
         }
         const int64_t headerAt = position;

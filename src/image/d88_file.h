@@ -129,9 +129,6 @@ struct TrackSummary {
     int sizeCode;
     int firstR;
     int lastR;
-    // The walk stopped before a header its WalkStop had seen, at stoppedAt.
-    bool stopped = false;
-    int64_t stoppedAt = 0;
 };
 
 // Where a listing walk may stop early: before the first header that `seen`
