@@ -64,6 +64,23 @@ bool WidePath(const char* path, wchar_t (&wide)[kWidePathUnits]) {
 }
 #endif
 
+#ifdef _WIN32
+// Which file an open handle stands for: volume serial and file index.
+bool IdentifyHandle(HANDLE handle, FileIdentity* identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
+        return false;
+    }
+    *identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+#else
+// Which file a stat result stands for: device and file number.
+FileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+#endif
+
 // Opens `path` for binary reading if it is a regular file, and gives its size.
 // Anything else (a directory, FIFO, device or socket) is refused without a
 // blocking read: the POSIX open does not wait for a FIFO's writer, and the
@@ -153,23 +170,14 @@ constexpr int kSkipByReadingLimit = 4096;
 bool IdentifyStream(FILE* stream, FileIdentity* identity) {
 #ifdef _WIN32
     const int fd = _fileno(stream);
-    if (fd < 0) {
-        return false;
-    }
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
-        return false;
-    }
-    *identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    return true;
+    return fd >= 0 && IdentifyHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), identity);
 #else
     const int fd = fileno(stream);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) {
         return false;
     }
-    *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    *identity = IdentityOf(info);
     return true;
 #endif
 }
@@ -183,14 +191,9 @@ bool IdentifyPath(const char* path, FileIdentity* identity) {
     }
     HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    if (known) {
-        *identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    const bool known = IdentifyHandle(handle, identity);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
     }
     return known;
 #else
@@ -198,7 +201,7 @@ bool IdentifyPath(const char* path, FileIdentity* identity) {
     if (stat(path, &info) != 0) {
         return false;
     }
-    *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    *identity = IdentityOf(info);
     return true;
 #endif
 }
