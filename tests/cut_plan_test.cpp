@@ -294,8 +294,25 @@ TEST(CutPlan, NothingFoundGivesZeroFilesAndFifteenReports) {
     for (const PlannedFile& f : kPlan) {
         zeros[f.name] = Zeros(static_cast<size_t>(f.length));
     }
-    ExpectCut({"empty file", {}, zeros, NothingFound("the disk has no such track")});
-    ExpectCut({"header only", DiskBuilder().Build(), zeros, NothingFound("the disk has no such track")});
+    // A file that holds no disk says so once, after the fifteen lines.
+    const std::string noDisk = "dorvak: ../image/disk.d88 holds no D88 disk: ";
+    const std::string noSector = "no track of its first disk holds a sector\n";
+    // Track entries that lead only to the end of the file, or past the disk.
+    const Bytes entriesToNothing = DiskBuilder().TrackOffset(0, 688).TrackOffset(3, 0x7FFFFFFF).Build();
+    const CutCase nothing[] = {
+        {"empty file", {}, zeros,
+         NothingFound("the disk has no such track") + noDisk + "0 bytes, shorter than a disk header (688 bytes)\n"},
+        {"a file one byte short of a disk header", Bytes(687, 0x89), zeros,
+         NothingFound("the disk has no such track") + noDisk + "687 bytes, shorter than a disk header (688 bytes)\n"},
+        {"header only", DiskBuilder().Build(), zeros, NothingFound("the disk has no such track") + noDisk + "688 bytes, " + noSector},
+        {"2,056 bytes of zeros: 64 disks of size 0", Bytes(2056, 0), zeros,
+         NothingFound("the disk has no such track") + noDisk + "2,056 bytes, " + noSector},
+    };
+    for (const CutCase& c : nothing) {
+        ExpectCut(c);
+    }
+    Cut toNothing(entriesToNothing);
+    EXPECT_EQ(toNothing.run.err.substr(toNothing.run.err.rfind("dorvak: ../")), ConsoleText(noDisk + "688 bytes, " + noSector));
     // Every track of the plan is 2 MiB of headers that never end the walk.
     ExpectCut({"worst case for the walk", WorstCaseImage(), zeros,
                NothingFound("the search gave up after 65535 sector headers")});
@@ -304,13 +321,19 @@ TEST(CutPlan, NothingFoundGivesZeroFilesAndFifteenReports) {
 // A disk of 80 tracks of `sectors` sectors R 1 up, each of size code n, with
 // its own C and H; the first `otherTracks` of the plan's tracks hold that
 // layout and the rest hold the cut's own.
-Bytes LayoutDisk(int sectors, int n, size_t otherTracks = kCutPlanTracks.size()) {
+Bytes LayoutDisk(int sectors, int n, size_t otherTracks = kCutPlanTracks.size(), int firstR = 1) {
     const std::vector<int> others(kCutPlanTracks.begin(), kCutPlanTracks.begin() + static_cast<long>(otherTracks));
     DiskBuilder disk;
     for (int t = 0; t < 80; ++t) {
         const bool other = std::find(others.begin(), others.end(), t) != others.end();
-        for (int r = 1; r <= (other ? sectors : 5); ++r) {
-            disk.AddSector(t, other ? PatternSector(t / 2, t % 2, r, n, 128 << n) : PatternSector(t / 2, t % 2, r));
+        if (!other) {
+            for (int r = 1; r <= 5; ++r) {
+                disk.AddSector(t, PatternSector(t / 2, t % 2, r));
+            }
+            continue;
+        }
+        for (int r = firstR; r < firstR + sectors; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r, n, 128 << n));
         }
     }
     return disk.Name("DORVAK TEST").Build();
@@ -342,6 +365,10 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
          ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 "
                      "bytes (N 3)") + tail},
         {"on only half of them", LayoutDisk(9, 2, planTracks / 2), ""},
+        // Sectors that differ from the cut's only in R are told by their R.
+        {"sectors R 0 to 4 of 1024 bytes", LayoutDisk(5, 3, planTracks, 0),
+         ConsoleText("dorvak: the plan's tracks hold sectors 0 to 4 of 1024 bytes (N 3); the cut reads sectors 1 to 5 of "
+                     "1024 bytes (N 3)") + tail},
         {"a damaged disk of the cut's layout", CountZeroDisk().Build(), ""},
         {"no disk at all", {}, ""},
         {"headers that never end a walk", WorstCaseImage(), ""},
@@ -359,6 +386,25 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
             EXPECT_EQ(err.find(tail), err.size() - tail.size()) << c.what << ": one such line";
         }
     }
+}
+
+TEST(CutPlan, TracksThatHoldMoreSectorsOfTheCutsSizeAreItsLayout) {
+    // The commonest PC-98 layout: 8 sectors of 1,024 bytes a track, 77
+    // cylinders of 2 heads. The cut reads R 1 to 5 of each track whole and
+    // has nothing to say.
+    DiskBuilder disk;
+    for (int t = 0; t < 154; ++t) {
+        for (int r = 1; r <= 8; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r));
+        }
+    }
+    ExpectCut({"8 sectors of 1024 bytes", disk.Build(), {}, ""});
+    // Damaged, it is judged a damaged disk of the cut's layout: no layout line.
+    DiskBuilder damaged = disk;
+    damaged.TrackOffset(12, 0);
+    Cut cut(damaged.Build());
+    EXPECT_EQ(cut.run.status, 1);
+    EXPECT_EQ(cut.run.err.find("probably not the disk"), std::string::npos) << cut.run.err;
 }
 
 TEST(CutPlan, ExistingFilesAreTruncatedAndOverwritten) {

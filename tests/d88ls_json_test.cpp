@@ -34,15 +34,22 @@ std::string Hex(int value, int digits) {
     return text;
 }
 
-// An earlier track's walk at one of its sectors, as the text names it.
+// An earlier track, as the text names it.
 std::string EarlierTrack(const json& at) {
-    const int sector = at["sector"];
-    return "disk " + std::to_string(at["disk"].get<int>()) + " track " + std::to_string(at["track"].get<int>()) +
-           (sector > 1 ? " from its sector " + std::to_string(sector) + " on" : "");
+    return "disk " + std::to_string(at["disk"].get<int>()) + " track " + std::to_string(at["track"].get<int>());
 }
 
-// The text listing that the JSON document describes.
-std::string AsText(const json& doc) {
+// A number as the listing's sentences write it, "1,048,576".
+std::string Grouped(int64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<size_t>(at), ",");
+    }
+    return digits;
+}
+
+// The text listing that the JSON document of a file of `fileSize` bytes describes.
+std::string AsText(const json& doc, int64_t fileSize) {
     std::string out = "disks " + std::to_string(doc["diskCount"].get<int>()) + "\n";
     if (doc["moreDisks"].get<bool>()) {
         out += "more disk headers follow disk " + std::to_string(doc["diskCount"].get<int>() - 1) + "; they are not read\n";
@@ -52,7 +59,8 @@ std::string AsText(const json& doc) {
         out += "disk " + std::to_string(disk["index"].get<int>()) + " name \"" + AsListed(disk["name"]) + "\" media " +
                Hex(disk["mediaType"], 2) + " " + disk["media"].get<std::string>() + " write-protect " +
                (protect == 0 ? "no" : protect == 0x10 ? "yes" : Hex(protect, 2)) + " size " +
-               std::to_string(disk["size"].get<uint32_t>()) + " offset " + std::to_string(disk["offset"].get<int64_t>()) + "\n";
+               std::to_string(disk["size"].get<uint32_t>()) + " offset " + std::to_string(disk["offset"].get<int64_t>()) +
+               " track-table " + std::to_string(disk["trackTable"].get<int>()) + "\n";
         for (const json& track : disk["tracks"]) {
             out += "track " + std::to_string(track["track"].get<int>()) + " C " + std::to_string(track["c"].get<int>()) +
                    " H " + std::to_string(track["h"].get<int>());
@@ -86,14 +94,21 @@ std::string AsText(const json& doc) {
             if (track["more"].get<int>() > 0) {
                 out += " ... and " + std::to_string(track["more"].get<int>()) + " more";
             }
-            if (track.contains("joins")) {
-                out += " then as " + EarlierTrack(track["joins"]);
-            }
             out += "\n";
         }
     }
     if (doc.value("limitReached", false)) {
         out += "the listing stops after 100000 sector IDs; --all lists every one\n";
+    }
+    if (doc.contains("stopped")) {
+        const json& stopped = doc["stopped"];
+        out += "the listing stops before disk " + std::to_string(stopped["disk"].get<int>()) + " track " +
+               std::to_string(stopped["track"].get<int>()) + ", whose walk would take it past " +
+               Grouped(stopped["headerBound"].get<int64_t>()) + " sector headers, the most it reads in a file of " +
+               Grouped(fileSize) + " bytes\n";
+    }
+    if (doc.contains("noDisk")) {
+        out += "the file holds no D88 disk: " + doc["noDisk"].get<std::string>() + "\n";
     }
     return out;
 }
@@ -130,7 +145,7 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
             EXPECT_EQ(doc.status, text.status) << what;
             EXPECT_EQ(doc.err, text.err) << what;
             ASSERT_TRUE(json::accept(doc.out)) << what << ": " << doc.out.substr(0, 300);
-            EXPECT_EQ(AsText(json::parse(doc.out)), text.out) << what;
+            EXPECT_EQ(AsText(json::parse(doc.out), static_cast<int64_t>(bytes.size())), text.out) << what;
         }
     }
 }

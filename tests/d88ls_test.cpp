@@ -41,9 +41,9 @@ TEST(D88ls, ListsImages) {
     DiskBuilder second = DiskBuilder().Name("TWO").MediaType(0x20).WriteProtect(0x10);
     second.AddSector(0, PatternSector(0, 0, 1, 1, 256));
     const Bytes two = Concat({oneDisk.Build(), second.Build()});
-    const std::string oneLines = "disk 0 name \"ONE\" media 0x10 2DD write-protect no size 11088 offset 0\n" +
+    const std::string oneLines = "disk 0 name \"ONE\" media 0x10 2DD write-protect no size 11088 offset 0 track-table 164\n" +
                                  StandardTrackLine(0) + StandardTrackLine(1);
-    const std::string secondLines = "disk 1 name \"TWO\" media 0x20 2HD write-protect yes size 960 offset 11088\n"
+    const std::string secondLines = "disk 1 name \"TWO\" media 0x20 2HD write-protect yes size 960 offset 11088 track-table 164\n"
                                     "track 0 C 0 H 0 sectors 1: (0,0,1,1)\n";
 
     DiskBuilder missingTrack;
@@ -94,24 +94,27 @@ TEST(D88ls, ListsImages) {
         {"several disks", two, {}, "disks 2\n" + oneLines + secondLines},
         {"one disk of several", two, {"1"}, "disks 2\n" + secondLines},
         {"missing track", missingTrack.Build(), {},
-         "disks 1\ndisk 0 name \"GAP\" media 0x30 1D write-protect no size 11088 offset 0\n" + StandardTrackLine(0) +
+         "disks 1\ndisk 0 name \"GAP\" media 0x30 1D write-protect no size 11088 offset 0 track-table 164\n" + StandardTrackLine(0) +
              StandardTrackLine(2)},
         {"short sector and off-track ID", shortAndOff.Build(), {},
-         "disks 1\ndisk 0 name \"ODD\" media 0x40 1DD write-protect 0x01 size 3312 offset 0\n"
+         "disks 1\ndisk 0 name \"ODD\" media 0x40 1DD write-protect 0x01 size 3312 offset 0 track-table 164\n"
          "track 0 C 0 H 0 sectors 2: (0,0,1,3) (0,0,2,3)=512\n"
-         "track 1 C 0 H 1 sectors 2 off-track: (0,1,1,2) (7,1,2,2)\n"},
+         // Single-sided media with an odd track: one track a cylinder.
+         "track 1 C 1 H 0 sectors 2 off-track: (0,1,1,2) (7,1,2,2)\n"},
         {"marks, odd name, entries that are not followed", marked.Build(), {},
-         "disks 1\ndisk 0 name \"N\\x83t\\x22\\x5C\\x0A\" media 0x99 unknown write-protect no size 2320 offset 0\n"
+         "disks 1\ndisk 0 name \"N\\x83t\\x22\\x5C\\x0A\" media 0x99 unknown write-protect no size 2320 offset 0 track-table 164\n"
          "track 0 C 0 H 0 sectors 6: " + markedSectors("+shadowed") + "\n"
          // Followed as a search follows it: 22 empty headers of track-table
          // zeros, the first ending every search with its count of 0, and then
-         // into the headers listed for track 0, which are not listed again.
-         "track 1 C 0 H 1 entry 0x00000150 inside the disk header, sectors 22 off-track:" + headerZeros.substr(0, headerZeros.size() - 1) +
-         " then as disk 0 track 0\n"
+         // on into the headers of track 0, none of which a search of this
+         // track returns.
+         "track 1 C 0 H 1 entry 0x00000150 inside the disk header, sectors 28 off-track:" + headerZeros + markedSectors("+past-count-0") +
+         "\n"
          "track 2 C 1 H 0 entry 0x7FFFFFFF past the end of the disk, not followed\n"},
-        {"empty file", {}, {}, "disks 0\n"},
+        {"empty file", {}, {}, "disks 0\nthe file holds no D88 disk: 0 bytes, shorter than a disk header (688 bytes)\n"},
         {"the edges of printable ASCII in a name", DiskBuilder().Name("\x1F \x7E\x7F").Build(), {},
-         "disks 1\ndisk 0 name \"\\x1F ~\\x7F\" media 0x00 2D write-protect no size 688 offset 0\n"},
+         "disks 1\ndisk 0 name \"\\x1F ~\\x7F\" media 0x00 2D write-protect no size 688 offset 0 track-table 164\n"
+         "the file holds no D88 disk: 688 bytes, no track of its first disk holds a sector\n"},
     };
     for (const Case& c : cases) {
         ImageFile file(c.image);
@@ -214,9 +217,10 @@ TEST(D88ls, CommandLine) {
 }
 
 // The disk line of a one-disk image named "DORVAK TEST", with its disk size field.
-std::string TestDiskLine(const Bytes& image) {
+std::string TestDiskLine(const Bytes& image, int tableEntries = 164) {
     const uint32_t size = image[0x1C] | image[0x1D] << 8 | image[0x1E] << 16 | static_cast<uint32_t>(image[0x1F]) << 24;
-    return "disk 0 name \"DORVAK TEST\" media 0x00 2D write-protect no size " + std::to_string(size) + " offset 0\n";
+    return "disk 0 name \"DORVAK TEST\" media 0x00 2D write-protect no size " + std::to_string(size) +
+           " offset 0 track-table " + std::to_string(tableEntries) + "\n";
 }
 
 TEST(D88ls, MarksWhatASearchWillFind) {
@@ -233,24 +237,25 @@ TEST(D88ls, MarksWhatASearchWillFind) {
         const char* what;
         Bytes image;
         std::map<int, std::string> lines;  // tracks whose line is not the standard one ("" for none)
+        int tableEntries = 164;
     };
     const Case cases[] = {
         {"count 0 in the second header", CountZeroDisk().Build(),
          {{12, "track 12 C 6 H 0 sectors 5: (6,0,1,3) (6,0,2,3)+count-0 (6,0,3,3)+past-count-0 (6,0,4,3)+past-count-0 "
                "(6,0,5,3)+past-count-0\n"}}},
-        {"entry inside the disk header", InsideHeaderDisk().Build(),
+        // The first track starts at 0x2A0: a table of 160 entries, whose slots
+        // 160 to 163 are that track's first header, not tracks.
+        {"a track table of 160 entries", InsideHeaderDisk().Build(),
          {{0, ""},
-          {12, "track 12 C 6 H 0 entry 0x000002A0 inside the disk header, sectors 5: (6,0,9,3)=0 (6,0,1,3) (6,0,2,3) "
-               "(6,0,3,3) (6,0,4,3)\n"},
-          {160, "track 160 C 80 H 0 entry 0x03090006 past the end of the disk, not followed\n"},
-          {161, "track 161 C 80 H 1 entry 0xFF000009 past the end of the disk, not followed\n"}}},
+          {12, "track 12 C 6 H 0 sectors 5: (6,0,9,3)=0 (6,0,1,3) (6,0,2,3) (6,0,3,3) (6,0,4,3)\n"}},
+         160},
         {"no data, and a second copy of an ID", StandardDiskWithTrack(22, track22).Build(),
          {{22, "track 22 C 11 H 0 sectors 5: (11,0,1,3) (11,0,2,3) (11,0,3,3) (11,0,4,3)=0 (11,0,3,3)+shadowed\n"}}},
         {"data cut off by the end of the file", cutOffImage,
          {{79, "track 79 C 39 H 1 sectors 2: (39,1,1,3) (39,1,2,3)+cut-off\n"}}},
     };
     for (const Case& c : cases) {
-        std::string expected = "disks 1\n" + TestDiskLine(c.image);
+        std::string expected = "disks 1\n" + TestDiskLine(c.image, c.tableEntries);
         for (int t = 0; t < kTrackCount; ++t) {
             auto special = c.lines.find(t);
             expected += special != c.lines.end() ? special->second : t < 80 ? StandardTrackLine(t) : "";
@@ -275,12 +280,12 @@ TEST(D88ls, ListingIsBounded) {
         return out;
     };
     const std::string disk = "disk 0 name \"\" media 0x00 2D write-protect no size " + std::to_string(track.size()) +
-                             " offset 0\n";
+                             " offset 0 track-table 164\n";
     const Bytes one = DiskBuilder().Name("D").Build();
     std::string manyDisks = "disks 64\nmore disk headers follow disk 63; they are not read\n";
     for (int i = 0; i < 64; ++i) {
         manyDisks += "disk " + std::to_string(i) + " name \"D\" media 0x00 2D write-protect no size 688 offset " +
-                     std::to_string(688 * i) + "\n";
+                     std::to_string(688 * i) + " track-table 164\n";
     }
     struct Case {
         const char* what;
@@ -292,7 +297,8 @@ TEST(D88ls, ListingIsBounded) {
         {"the first 256 IDs of a track", track, {},
          "disks 1\n" + disk + "track 0 C 0 H 0 sectors 300:" + ids(0, 256) + " ... and 44 more\n"},
         {"--all lists every ID", track, {"--all"}, "disks 1\n" + disk + "track 0 C 0 H 0 sectors 300:" + ids(0, 300) + "\n"},
-        {"65 disks", Concat(std::vector<Bytes>(65, one)), {}, manyDisks},
+        {"65 disks", Concat(std::vector<Bytes>(65, one)), {},
+         manyDisks + "the file holds no D88 disk: 44,720 bytes, no track of its first disk holds a sector\n"},
     };
     for (const Case& c : cases) {
         ImageFile file(c.image);
@@ -313,7 +319,7 @@ TEST(D88ls, ListingGrowsWithTheFile) {
     const std::string track0 = StandardTrackLine(0);
     const Bytes sharedImage = shared.Build();
     const std::string sharedDisk = "disk 0 name \"D\" media 0x00 2D write-protect no size " +
-                                   std::to_string(sharedImage.size()) + " offset 0\n";
+                                   std::to_string(sharedImage.size()) + " offset 0 track-table 164\n";
 
     // A header past the 256 listed that does not carry the track's C.
     DiskBuilder stray;
@@ -334,15 +340,17 @@ TEST(D88ls, ListingGrowsWithTheFile) {
     EXPECT_EQ(run.out, "disks 1\n" + sharedDisk + track0 + "track 1 C 0 H 1 same sectors as disk 0 track 0\n" +
                            "track 2 C 1 H 0 same sectors as disk 0 track 0\n");
 
-    // Walks that run into headers listed before: track 1's own two headers
-    // lead into track 0's, and track 2 starts at track 0's second.
+    // Walks that run into headers listed before do not go on as the earlier
+    // walk: track 1's own two headers lead into track 0's, where the first
+    // one's count of 3 ends track 1's walk as its third header; track 2
+    // starts at track 0's second. Each is listed as a search walks it.
     ImageFile joinsFile(JoiningWalks());
     run = D88ls({joinsFile.Path()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.substr(run.out.find("track 0")),
               "track 0 C 0 H 0 sectors 3: (0,0,1,3)=0 (0,0,2,3)=0 (0,0,3,3)=0\n"
-              "track 1 C 0 H 1 sectors 2: (0,1,1,3)=0 (0,1,2,3)=0 then as disk 0 track 0\n"
-              "track 2 C 1 H 0 same sectors as disk 0 track 0 from its sector 2 on\n");
+              "track 1 C 0 H 1 sectors 3 off-track: (0,1,1,3)=0 (0,1,2,3)=0 (0,0,1,3)=0\n"
+              "track 2 C 1 H 0 sectors 2 off-track: (0,0,2,3)=0 (0,0,3,3)=0\n");
 
     // Three disks of 164 tracks of 260 headers each, all apart: the default
     // listing stops at 100,000 IDs and says how to see the rest.

@@ -103,3 +103,66 @@ bool TextIsUtf8() {
 bool ReaderWentAway(FILE*, int error) { return error == EPIPE; }
 
 #endif
+
+namespace {
+
+// The length of the UTF-8 sequence at `p`, or 0 when none starts there: a
+// lead byte, the continuation bytes it calls for, and no overlong form,
+// surrogate or code point past U+10FFFF.
+int Utf8SequenceLength(const unsigned char* p) {
+    const int length = p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : p[0] >= 0xE0 && p[0] <= 0xEF ? 3 : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    const bool overlongOrSurrogate = (p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) ||
+                                     (p[0] == 0xF0 && p[1] < 0x90) || (p[0] == 0xF4 && p[1] >= 0x90);
+    return length > 0 && !overlongOrSurrogate ? length : 0;
+}
+
+// A path as it is shown: up to the longest Windows path, each byte escaped
+// at most as \xNN.
+char g_shownPath[4 * 3 * 32768 + 1];
+
+}  // namespace
+
+void PrintPath(FILE* out, const char* path) {
+    const bool utf8 = TextIsUtf8();
+    size_t shown = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+    while (*p != 0 && shown + 4 < sizeof g_shownPath) {
+        const int sequence = *p >= 0x80 && utf8 ? Utf8SequenceLength(p) : 0;
+        if (sequence > 0) {
+            std::memcpy(g_shownPath + shown, p, static_cast<size_t>(sequence));
+            shown += static_cast<size_t>(sequence);
+            p += sequence;
+        } else if (*p < 0x20 || *p >= 0x7F) {
+            snprintf(g_shownPath + shown, 5, "\\x%02X", *p++);
+            shown += 4;
+        } else {
+            g_shownPath[shown++] = static_cast<char>(*p++);
+        }
+    }
+    g_shownPath[shown] = '\0';
+    if (!WriteConsoleText(out, g_shownPath)) {
+        fputs(g_shownPath, out);
+    }
+}
+
+const char* GroupedNumber(int64_t value, char (&text)[32]) {
+    char digits[24];
+    const int length = snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value < 0 ? -value : value));
+    int at = 0;
+    if (value < 0) {
+        text[at++] = '-';
+    }
+    for (int i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) {
+            text[at++] = ',';
+        }
+        text[at++] = digits[i];
+    }
+    text[at] = '\0';
+    return text;
+}

@@ -3,6 +3,7 @@
 // console, and how they tell that the reader of their output went away.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -39,3 +40,13 @@ bool TextIsUtf8();
 // failed because the reader of a pipe went away: a program then stops
 // quietly with a non-zero status, as SIGPIPE would end it.
 bool ReaderWentAway(FILE* stream, int error);
+
+// Writes a path as it was typed: every byte as it is, but control bytes, and
+// bytes that the console can't read (anything but whole UTF-8 sequences, or
+// anything past ASCII when the console does not read UTF-8), which are
+// written \xNN. A Windows console is given the path as text.
+void PrintPath(FILE* out, const char* path);
+
+// `value` in decimal with a comma between groups of three digits ("2,056"),
+// as the programs' sentences give sizes.
+const char* GroupedNumber(int64_t value, char (&text)[32]);

@@ -209,12 +209,22 @@ bool IdentifyPath(const char* path, FileIdentity* identity) {
 const char* StatusName(uint8_t status, char (&other)[16]) {
     switch (status) {
         case 0x00: return nullptr;
+        case 0x10: return "deleted-data";
         case 0xA0: return "id-crc-error";
         case 0xB0: return "data-crc-error";
         case 0xE0: return "no-address-mark";
         case 0xF0: return "no-data-mark";
         default: snprintf(other, sizeof other, "status-0x%02X", status); return other;
     }
+}
+
+const char* DiskPresenceName(DiskPresence presence) {
+    switch (presence) {
+        case DiskPresence::kHoldsDisk: return nullptr;
+        case DiskPresence::kShorterThanHeader: return "shorter than a disk header (688 bytes)";
+        case DiskPresence::kNoSector: return "no track of its first disk holds a sector";
+    }
+    return nullptr;
 }
 
 int SectorSizeForCode(int n) {
@@ -230,9 +240,12 @@ D88File::D88File()
       lastSectorNumber(kDefaultLastSector),
       diskOffsets(),
       fileSize(0),
+      selectedDisk(-1),
       diskSize(0),
       diskOffset(0),
       trackOffsets(),
+      tableEntries(0),
+      oneTrackACylinder(false),
       mediaType(-1),
       writeProtect(-1),
       name() {}
@@ -321,7 +334,75 @@ bool D88File::SelectDisk(int index) {
     for (int i = 0; i < kDiskNameLength && header[kDiskNameAt + i] != 0; ++i) {
         name[i] = static_cast<char>(header[kDiskNameAt + i]);
     }
+    selectedDisk = index;
+    ReadTableLength();
+    ReadSides();
     return true;
+}
+
+// A table whose first track starts where a 160-entry table would end is
+// that shorter table: the slots from that entry on hold track data.
+void D88File::ReadTableLength() {
+    uint32_t first = 0;
+    for (int i = 0; i < kTrackCount; ++i) {
+        if (trackOffsets[i] != 0 && (first == 0 || trackOffsets[i] < first)) {
+            first = trackOffsets[i];
+        }
+    }
+    tableEntries = kTrackCount;
+    if (first >= static_cast<uint32_t>(kShortTableFirstTrack) && first < static_cast<uint32_t>(kDiskHeaderSize)) {
+        tableEntries = (static_cast<int>(first) - kTrackTableAt) / 4;
+        std::memset(trackOffsets + tableEntries, 0, sizeof trackOffsets[0] * static_cast<size_t>(kTrackCount - tableEntries));
+    }
+}
+
+// Single-sided media store one track a cylinder, unless the disk is laid
+// out as a two-sided one: no odd track, and the first even track past 0
+// whose walk reads a header carries C = track / 2 there.
+void D88File::ReadSides() {
+    oneTrackACylinder = false;
+    if (mediaType != kMedia1D && mediaType != kMedia1DD) {
+        return;
+    }
+    for (int track = 1; track < tableEntries; track += 2) {
+        if (trackOffsets[track] != 0) {
+            oneTrackACylinder = true;
+            return;
+        }
+    }
+    for (int track = 2; track < tableEntries; track += 2) {
+        HeaderWalk walk;
+        if (StartWalk(track, &walk) && NextHeader(&walk)) {
+            oneTrackACylinder = walk.header[kSectorCAt] != TrackCylinder(track);
+            return;
+        }
+    }
+}
+
+DiskPresence D88File::JudgeDiskPresence() {
+    if (diskCount == 0) {
+        return DiskPresence::kShorterThanHeader;
+    }
+    const int selected = selectedDisk;
+    DiskPresence presence = DiskPresence::kNoSector;
+    if (SelectDisk(0)) {
+        for (int track = 0; track < tableEntries && presence == DiskPresence::kNoSector; ++track) {
+            HeaderWalk walk;
+            if (StartWalk(track, &walk) && NextHeader(&walk)) {
+                presence = DiskPresence::kHoldsDisk;
+            }
+        }
+    }
+    if (selected >= 0) {
+        SelectDisk(selected);
+    } else {
+        ClearSelection();
+    }
+    return presence;
+}
+
+CylinderHead D88File::GetTrackCylinderHead(int track) const {
+    return oneTrackACylinder ? CylinderHead{track, 0} : CylinderHead{TrackCylinder(track), TrackHead(track)};
 }
 
 void D88File::SetSectorRange(int first, int last) {
@@ -330,7 +411,7 @@ void D88File::SetSectorRange(int first, int last) {
 }
 
 uint32_t D88File::GetTrackOffset(int track) const {
-    return track >= 0 && track < kTrackCount ? trackOffsets[track] : 0;
+    return track >= 0 && track < tableEntries ? trackOffsets[track] : 0;
 }
 
 TrackPlace D88File::GetTrackPlace(int track) const {
@@ -341,61 +422,38 @@ TrackPlace D88File::GetTrackPlace(int track) const {
     if (offset > diskSize) {
         return TrackPlace::kPastDisk;
     }
-    return offset < static_cast<uint32_t>(kDiskHeaderSize) ? TrackPlace::kInsideHeader : TrackPlace::kInDisk;
+    // The table ends where its last entry does: before that lies the header.
+    const uint32_t headerEnd = static_cast<uint32_t>(kTrackTableAt + 4 * tableEntries);
+    return offset < headerEnd ? TrackPlace::kInsideHeader : TrackPlace::kInDisk;
 }
 
 SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* dest, int maxLength) {
     SectorSearch result = {SearchEnd::kNoTrack, 0, 0, 0, 0, kStatusNormal};
-    const TrackPlace place = file != nullptr ? GetTrackPlace(track) : TrackPlace::kAbsent;
-    if (place == TrackPlace::kAbsent) {
+    HeaderWalk walk;
+    if (!StartWalk(track, &walk)) {
+        result.end = walk.end;
         return result;
     }
-    if (place == TrackPlace::kPastDisk) {
-        result.end = SearchEnd::kTrackPastDisk;
-        return result;
-    }
-    int64_t position = 0;
-    if (!SeekToTrack(track, &position)) {
-        result.end = position >= fileSize ? SearchEnd::kFileEnded : SearchEnd::kTrackUnreachable;
-        return result;
-    }
-    for (int i = 0; i < kMaxSectorsPerTrack; ++i) {
-        unsigned char header[kSectorHeaderSize];
-        if (!ReadWhole(file, header, kSectorHeaderSize)) {
-            result.end = SearchEnd::kFileEnded;
-            return result;
-        }
-        result.headers = i + 1;
-        position += kSectorHeaderSize;
-        const int count = ReadLe16(header + kSectorCountAt);
-        const int size = ReadLe16(header + kSectorDataSizeAt);
-        if (count == 0) {
+    while (NextHeader(&walk)) {
+        result.headers = walk.headers;
+        if (walk.count == 0) {
             result.end = SearchEnd::kZeroCount;
             return result;
         }
-        if (IdMatches(header, c, h, r, n)) {
+        if (IdMatches(walk.header, c, h, r, n)) {
             result.end = SearchEnd::kFound;
-            result.dataSize = size;
-            result.status = header[kStatusAt];
-            result.present = PresentAt(position, size);
-            const int length = size < maxLength ? size : maxLength;
+            result.dataSize = walk.size;
+            result.status = walk.header[kStatusAt];
+            result.present = PresentAt(walk.next, walk.size);
+            const int length = walk.size < maxLength ? walk.size : maxLength;
             // Counts only what arrived: data cut off by the end of the file is short.
             if (length > 0) {
                 result.copied = ReadBytes(file, dest, length);
             }
             return result;
         }
-        if (!SkipData(position, size)) {
-            result.end = SearchEnd::kFileEnded;
-            return result;
-        }
-        position += size;
-        if (i == count - 1) {
-            result.end = SearchEnd::kCountEnded;
-            return result;
-        }
     }
-    result.end = SearchEnd::kWalkBound;
+    result.end = walk.end;
     return result;
 }
 
@@ -433,11 +491,11 @@ int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int 
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
     const int entries = maxLength > 0 ? maxLength / 4 : 0;
-    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr, nullptr);
+    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr);
 }
 
-int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords, const WalkStop* stop) {
-    return WalkTrack(track, maxRecords, nullptr, dest, nullptr, nullptr, stop);
+int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
+    return WalkTrack(track, maxRecords, nullptr, dest, nullptr, nullptr);
 }
 
 int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
@@ -445,12 +503,12 @@ int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
         return -1;
     }
     DataCopy copy = {dest, maxLength, 0};
-    return WalkTrack(track, position + 1, nullptr, nullptr, nullptr, &copy, nullptr) == position + 1 ? copy.copied : -1;
+    return WalkTrack(track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
 }
 
-TrackSummary D88File::SummarizeTrack(int track, const WalkStop* stop) {
+TrackSummary D88File::SummarizeTrack(int track) {
     TrackSummary summary = {0, false, false, -1, -1, -1};
-    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr, stop);
+    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr);
     return summary;
 }
 
@@ -490,6 +548,9 @@ void D88File::Close() {
 }
 
 void D88File::ClearSelection() {
+    selectedDisk = -1;
+    tableEntries = 0;
+    oneTrackACylinder = false;
     diskOffset = -1;
     mediaType = -1;
     writeProtect = -1;
@@ -498,17 +559,61 @@ void D88File::ClearSelection() {
     std::memset(name, 0, sizeof name);
 }
 
-// Positions the stream at the first sector header of `track` of the selected
-// disk and gives that position. False when the track is absent or out of
-// reach; a track that starts past the end of the file is, whether the stream
-// would refuse such a position or not.
-bool D88File::SeekToTrack(int track, int64_t* position) {
-    const TrackPlace place = GetTrackPlace(track);
-    if (file == nullptr || place == TrackPlace::kAbsent || place == TrackPlace::kPastDisk) {
+// Starts the walk of `track` of the selected disk: the stream at its first
+// sector header. False, with the reason in walk->end, when the track is
+// absent or out of reach; a track that starts past the end of the file is,
+// whether the stream would refuse such a position or not.
+bool D88File::StartWalk(int track, HeaderWalk* walk) {
+    *walk = HeaderWalk{0, 0, 0, 0, 0, SearchEnd::kNoTrack, {}};
+    const TrackPlace place = file != nullptr ? GetTrackPlace(track) : TrackPlace::kAbsent;
+    if (place == TrackPlace::kAbsent) {
         return false;
     }
-    *position = diskOffset + trackOffsets[track];
-    return *position < fileSize && SeekStream(file, *position, SEEK_SET);
+    if (place == TrackPlace::kPastDisk) {
+        walk->end = SearchEnd::kTrackPastDisk;
+        return false;
+    }
+    walk->next = diskOffset + trackOffsets[track];
+    if (walk->next >= fileSize) {
+        walk->end = SearchEnd::kFileEnded;
+        return false;
+    }
+    if (!SeekStream(file, walk->next, SEEK_SET)) {
+        walk->end = SearchEnd::kTrackUnreachable;
+        return false;
+    }
+    return true;
+}
+
+// Moves the walk past the data of the header it read last (unless the
+// caller has read that data itself, which ends its walk) and reads the next
+// header. False, with the reason in walk->end, when the walk is over.
+bool D88File::NextHeader(HeaderWalk* walk) {
+    if (walk->headers > 0) {
+        if (!SkipData(walk->next, walk->size)) {
+            walk->end = SearchEnd::kFileEnded;
+            return false;
+        }
+        walk->next += walk->size;
+        if (walk->headers == walk->count) {
+            walk->end = SearchEnd::kCountEnded;
+            return false;
+        }
+        if (walk->headers == kMaxSectorsPerTrack) {
+            walk->end = SearchEnd::kWalkBound;
+            return false;
+        }
+    }
+    if (!ReadWhole(file, walk->header, kSectorHeaderSize)) {
+        walk->end = SearchEnd::kFileEnded;
+        return false;
+    }
+    walk->at = walk->next;
+    walk->next += kSectorHeaderSize;
+    ++walk->headers;
+    walk->count = ReadLe16(walk->header + kSectorCountAt);
+    walk->size = ReadLe16(walk->header + kSectorDataSizeAt);
+    return true;
 }
 
 // How many of `size` data bytes starting at `position` the file holds.
@@ -523,16 +628,16 @@ int D88File::PresentAt(int64_t position, int size) const {
 // Walks the sector headers of `track` for the listings: up to maxSectors of
 // them, each written as a 4-byte ID to `ids` or as a record to `records`,
 // and each judged into `summary`; the data of the last of the maxSectors
-// goes to `lastData`. Unlike a sector search, a count of 0 does
-// not end the walk; the end of the file, or a header whose count says it is
-// the last, does. Each record says what a search for its own ID returns, by
-// the rules of FindSector.
+// goes to `lastData`. Unlike a search, the walk goes on past a count of 0
+// and past a sector found. Each record says what a search for its own ID
+// returns, by the rules of FindSector.
 int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
-                       DataCopy* lastData, const WalkStop* stop) {
-    int64_t position = 0;
-    if (!SeekToTrack(track, &position)) {
+                       DataCopy* lastData) {
+    HeaderWalk walk;
+    if (!StartWalk(track, &walk)) {
         return 0;
     }
+    const CylinderHead own = GetTrackCylinderHead(track);
     bool searchesEnded = false;
     // What the headers so far have in common, for the summary.
     unsigned char first[kSectorHeaderSize] = {};
@@ -541,30 +646,21 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
     int lowR = 255;
     int highR = 0;
     int listed = 0;
-    while (listed < kMaxSectorsPerTrack && listed < maxSectors) {
-        if (stop != nullptr && stop->seen(position, stop->context)) {
-            break;
-        }
-        const int64_t headerAt = position;
-        unsigned char header[kSectorHeaderSize];
-        if (!ReadWhole(file, header, kSectorHeaderSize)) {
-            break;
-        }
-        position += kSectorHeaderSize;
-        const int count = ReadLe16(header + kSectorCountAt);
-        const int size = ReadLe16(header + kSectorDataSizeAt);
+    while (listed < maxSectors && NextHeader(&walk)) {
+        const unsigned char* header = walk.header;
+        const bool offTrack = header[kSectorCAt] != own.c || header[kSectorHAt] != own.h;
         if (ids != nullptr) {
             std::memcpy(ids + 4 * listed, header + kSectorCAt, 4);
         }
         if (records != nullptr) {
             SectorRecord& record = records[listed];
             record = SectorRecord{header[kSectorCAt],    header[kSectorHAt], header[kSectorRAt],
-                                  header[kSectorNAt],    count,              size,
+                                  header[kSectorNAt],    walk.count,         walk.size,
                                   header[kDeletedMarkAt], header[kStatusAt], SearchReach::kFound,
-                                  PresentAt(position, size), listed,         headerAt};
+                                  PresentAt(walk.next, walk.size), listed,   walk.at, offTrack};
             if (searchesEnded) {
                 record.reach = SearchReach::kPastZeroCount;
-            } else if (count == 0) {
+            } else if (walk.count == 0) {
                 record.reach = SearchReach::kZeroCount;
                 searchesEnded = true;
             }
@@ -574,11 +670,10 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
                 std::memcpy(first, header, sizeof first);
             }
             const int r = header[kSectorRAt];
-            summary->offTrack = summary->offTrack || header[kSectorCAt] != TrackCylinder(track) ||
-                                header[kSectorHAt] != TrackHead(track);
+            summary->offTrack = summary->offTrack || offTrack;
             uniform = uniform && header[kSectorCAt] == first[kSectorCAt] && header[kSectorHAt] == first[kSectorHAt] &&
-                      header[kSectorNAt] == first[kSectorNAt] && count == ReadLe16(first + kSectorCountAt) &&
-                      size == SectorSizeForCode(header[kSectorNAt]) && (seenR[r / 8] & (1 << r % 8)) == 0;
+                      header[kSectorNAt] == first[kSectorNAt] && walk.count == ReadLe16(first + kSectorCountAt) &&
+                      walk.size == SectorSizeForCode(header[kSectorNAt]) && (seenR[r / 8] & (1 << r % 8)) == 0;
             seenR[r / 8] = static_cast<uint8_t>(seenR[r / 8] | 1 << r % 8);
             lowR = r < lowR ? r : lowR;
             highR = r > highR ? r : highR;
@@ -586,14 +681,9 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
         ++listed;
         if (lastData != nullptr && listed == maxSectors) {
             // The data of the last header asked for is copied, not passed over.
-            const int length = size < lastData->maxLength ? size : lastData->maxLength;
+            const int length = walk.size < lastData->maxLength ? walk.size : lastData->maxLength;
             lastData->copied = length > 0 ? ReadBytes(file, lastData->dest, length) : 0;
-            break;
         }
-        if (!SkipData(position, size) || listed == count) {
-            break;
-        }
-        position += size;
     }
     if (records != nullptr) {
         MarkShadowed(records, listed);

@@ -28,6 +28,13 @@ constexpr int kDiskNameLength = 16;
 // a header can state, so a damaged track whose counts never end it stops here.
 constexpr int kMaxSectorsPerTrack = 65535;
 
+// Some writers make a shorter track table: 160 entries and a 672-byte disk
+// header, the first track right after it. A disk whose smallest track entry
+// other than 0 lies from kShortTableFirstTrack up to the full header's end
+// has a table that ends at that entry; the slots from there on are track
+// data, not entries, and those track indices are absent.
+constexpr int kShortTableFirstTrack = 0x2A0;
+
 // The R of a track's first and last sector until SetSectorRange says otherwise.
 constexpr int kDefaultFirstSector = 1;
 constexpr int kDefaultLastSector = 16;
@@ -51,9 +58,9 @@ struct OpenResult {
 
 // Where a track's table entry points, as every lookup of the track sees it.
 enum class TrackPlace {
-    kAbsent,        // entry 0, or no such track index, or no disk selected
+    kAbsent,        // entry 0, or no such track index in the disk's table, or no disk selected
     kPastDisk,      // the entry lies beyond the disk size: absent too
-    kInsideHeader,  // the entry points into the 688-byte disk header; followed
+    kInsideHeader,  // the entry points into the disk header, before the table ends; followed
     kInDisk,
 };
 
@@ -81,15 +88,16 @@ struct SectorSearch {
 };
 
 // The status byte of a sector header: 0x00 for a sector read without fault,
-// 0x10 for deleted data, anything else a read error the controller recorded
-// (the sector's bytes are then as the image stores them).
+// 0x10 for deleted data (as some writers record it there rather than in the
+// deleted mark), anything else a read error the controller recorded (the
+// sector's bytes are then as the image stores them).
 constexpr uint8_t kStatusNormal = 0x00;
 constexpr uint8_t kStatusDeletedData = 0x10;
 inline bool IsErrorStatus(uint8_t status) { return status != kStatusNormal && status != kStatusDeletedData; }
 
-// The name of a status byte as listings and messages give it ("data-crc-error"),
-// or nullptr for 0x00; a status without a name of its own is written into
-// `other` as "status-0xNN".
+// The name of a status byte as listings and messages give it ("data-crc-error",
+// "deleted-data" for 0x10), or nullptr for 0x00; a status without a name of
+// its own is written into `other` as "status-0xNN".
 const char* StatusName(uint8_t status, char (&other)[16]);
 
 // What a search for a listed sector's own ID returns.
@@ -114,13 +122,14 @@ struct SectorRecord {
     int present = 0;   // bytes of the data the file holds, up to dataSize
     int position = 0;  // where the header stands in the track, 0 for the first
     int64_t at = 0;    // where the header starts in the file
+    bool offTrack = false;  // its C or H is not the one the disk stores its track under
 };
 
 // What one walk over every sector header of a track found, for callers that
 // judge a track as a whole without listing it.
 struct TrackSummary {
     int headers;    // sector headers the walk visits
-    bool offTrack;  // some header's C or H is not the track's own
+    bool offTrack;  // some header's C or H is not the one the disk stores the track under
     // A regular track: every header states the track's sector count and the
     // same C, H and N, each holds 128 << N bytes, and the R run without a gap
     // or a repeat from firstR to lastR. sizeCode, firstR and lastR are then
@@ -131,14 +140,16 @@ struct TrackSummary {
     int lastR;
 };
 
-// Where a listing walk may stop early: before the first header that `seen`
-// says was seen already, by the caller's own reckoning (that header is then
-// not part of the walk). A walk's headers lie at rising positions in the
-// file, so it never meets one of its own again.
-struct WalkStop {
-    bool (*seen)(int64_t at, void* context);  // `at`: where the header starts in the file
-    void* context;
+// Whether a file holds a D88 disk at all: a whole disk header, and on the
+// first disk a track whose walk reads at least one whole sector header.
+enum class DiskPresence {
+    kHoldsDisk,
+    kShorterThanHeader,  // the file is shorter than one disk header
+    kNoSector,           // no track of the first disk leads to a sector header
 };
+// What a file that holds no disk is, in words that follow its size
+// ("shorter than a disk header (688 bytes)"); nullptr for kHoldsDisk.
+const char* DiskPresenceName(DiskPresence presence);
 
 // A run read: the bytes read in whole steps and, when the run fell short,
 // which step and how its search ended (its copied bytes stand at `done`).
@@ -160,7 +171,9 @@ struct RunStep {
 };
 
 // The track rule of a double-sided disk: track index = 2 x C + H. These say
-// which cylinder and head a track index stands for, and back.
+// which cylinder and head a track index stands for, and back. The cut and
+// its runs always go by this rule; GetTrackCylinderHead says how a disk
+// itself numbers its tracks.
 inline int TrackCylinder(int track) { return track / 2; }
 inline int TrackHead(int track) { return track % 2; }
 inline int TrackIndex(int c, int h) { return 2 * c + h; }
@@ -220,6 +233,11 @@ public:
     // True when more whole disk headers follow the last disk indexed, which
     // happens only after kMaxDisks disks.
     bool MoreDisksFollow() const { return moreDisks; }
+    // The size of the image file in bytes, 0 when none is open.
+    int64_t GetFileSize() const { return fileSize; }
+    // Whether the file holds a disk at all. It looks at the first disk and
+    // then selects again the disk that was selected before.
+    DiskPresence JudgeDiskPresence();
 
     // True when `stream` is an open stream of the same file as the image,
     // through whatever name or link. Streams not backed by a file never are.
@@ -247,10 +265,20 @@ public:
     uint32_t GetDiskSize() const { return diskSize; }
     // Where the selected disk starts in the file; -1 when none is selected.
     int64_t GetDiskOffset() const { return diskOffset; }
-    // The selected disk's track table entry for `track`, 0 outside 0..163.
+    // How many entries the selected disk's track table has: kTrackCount, or
+    // 160 to 163 for a shorter table (kShortTableFirstTrack); 0 when no disk
+    // is selected.
+    int GetTrackTableEntries() const { return tableEntries; }
+    // The selected disk's track table entry for `track`, 0 outside its table.
     uint32_t GetTrackOffset(int track) const;
     // Where that entry points.
     TrackPlace GetTrackPlace(int track) const;
+    // The cylinder and head the selected disk stores track `track` under: by
+    // the track rule, except on single-sided media (1D, 1DD) laid out one
+    // track a cylinder, where track T is C T, H 0. Such a disk laid out as
+    // two-sided (odd tracks absent, even track T on cylinder T / 2) keeps the
+    // track rule.
+    CylinderHead GetTrackCylinderHead(int track) const;
 
     // Searches `track` for the first sector with ID (c, h, r, n) and copies at
     // most maxLength bytes of its data; says how the search ended.
@@ -274,25 +302,43 @@ public:
     SectorAddress NextSector(SectorAddress at) const;
 
     // Fills one record per sector header of `track`, in stored order, at most
-    // maxRecords; returns the records filled. Unlike a search, the walk does
-    // not end at a count of 0: only at the end of the file, at a header
-    // whose count says it is the last, or after kMaxSectorsPerTrack headers.
-    // With `stop`, the walk ends before the first header it has seen.
-    int ListSectors(int track, SectorRecord* dest, int maxRecords, const WalkStop* stop = nullptr);
+    // maxRecords; returns the records filled. The walk is the one every
+    // search makes, but it does not stop at a count of 0 or at a sector
+    // found: only at the end of the file, after a header whose count says it
+    // is the last, or after kMaxSectorsPerTrack headers. Each record says
+    // what a search for its own ID returns.
+    int ListSectors(int track, SectorRecord* dest, int maxRecords);
     // The short form of ListSectors: the C, H, R, N of each sector, 4 bytes a
     // sector, never more than maxLength bytes; returns the bytes written.
     int ListSectorIds(int track, void* dest, int maxLength);
     // The same walk over every header of `track`, judged as a whole.
-    TrackSummary SummarizeTrack(int track, const WalkStop* stop = nullptr);
+    TrackSummary SummarizeTrack(int track);
     // Copies at most maxLength bytes of the data of the header at `position`
     // (0 for the first) of that walk, shadowed or not; returns the bytes that
     // arrived, or -1 when the walk has no such header.
     int ReadSectorAt(int track, int position, void* dest, int maxLength);
 
 private:
+    // One walk over the sector headers of a track, the one every search and
+    // listing makes: from the track's entry, header after header, each
+    // followed by its data, until the file ends, a header's count says it
+    // is the track's last, or kMaxSectorsPerTrack headers were read.
+    struct HeaderWalk {
+        int64_t at;      // where the header read last starts in the file
+        int64_t next;    // where its data starts
+        int headers;     // headers read so far
+        int count;       // the sector count the header read last states
+        int size;        // and its data size
+        SearchEnd end;   // why the walk is over, once it is
+        unsigned char header[16];
+    };
+    bool StartWalk(int track, HeaderWalk* walk);
+    bool NextHeader(HeaderWalk* walk);
+
     void Index(FILE* stream, int64_t size);
     void ClearSelection();
-    bool SeekToTrack(int track, int64_t* position);
+    void ReadTableLength();
+    void ReadSides();
     bool SkipData(int64_t position, int size);
     struct DataCopy {
         void* dest;
@@ -300,7 +346,7 @@ private:
         int copied;
     };
     int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
-                  DataCopy* lastData, const WalkStop* stop);
+                  DataCopy* lastData);
     int PresentAt(int64_t position, int size) const;
 
     FILE* file;
@@ -310,9 +356,12 @@ private:
     int lastSectorNumber;
     int64_t diskOffsets[kMaxDisks];
     int64_t fileSize;
+    int selectedDisk;
     uint32_t diskSize;
     int64_t diskOffset;
     uint32_t trackOffsets[kTrackCount];
+    int tableEntries;
+    bool oneTrackACylinder;
     int mediaType;
     int writeProtect;
     char name[kDiskNameLength + 1];

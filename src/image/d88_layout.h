@@ -9,9 +9,13 @@ namespace dorvak {
 constexpr int kDiskHeaderSize = 0x2B0;
 constexpr int kDiskNameAt = 0x00;  // 17 bytes, NUL-terminated text
 constexpr int kWriteProtectAt = 0x1A;
-constexpr int kMediaTypeAt = 0x1B;
+constexpr int kMediaTypeAt = 0x1B;  // 0x00 2D, 0x10 2DD, 0x20 2HD, 0x30 1D, 0x40 1DD
 constexpr int kDiskSizeAt = 0x1C;    // 32 bits: bytes of the disk, header included
 constexpr int kTrackTableAt = 0x20;  // 164 x 32 bits: each track's offset in the disk, 0 if absent
+
+// The media types of single-sided disks.
+constexpr int kMedia1D = 0x30;
+constexpr int kMedia1DD = 0x40;
 
 // Sector header: 16 bytes before each sector's data.
 constexpr int kSectorHeaderSize = 16;

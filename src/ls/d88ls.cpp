@@ -36,63 +36,53 @@ constexpr int kWriteProtected = 0x10;
 D88File g_image;
 SectorRecord g_records[kMaxSectorsPerTrack];
 
-// Every sector header the listing has walked so far, by where it starts in
-// the file, with the track whose walk met it first and its place in that
-// walk. A later walk that runs into one of them stops there and refers to
-// that track, so each header of the file is listed once, however many track
-// entries lead to it. An open-addressing table; a slot belongs to the
-// listing whose number it carries, so a new listing starts with it empty.
-// Once three quarters of it are taken, later headers are not remembered, and
-// their tracks are listed in full.
-struct SeenHeader {
+// Where each walk listed so far starts in the file, with its disk and
+// track. A walk is fixed by where it starts: a later track whose entry leads
+// to the same place has the very same sectors, reaches and end, and refers
+// to the first. (Walks that start apart and meet later do not go on alike:
+// a header's count ends a walk by its own place in that walk, and what a
+// search returns depends on the headers before. Such walks are listed.)
+// An open-addressing table over the starts kept in g_starts; a listing
+// clears only the slots it used.
+struct WalkStart {
     int64_t at;
-    uint32_t listing;
-    uint8_t disk;
-    uint8_t track;
-    uint16_t position;
-};
-constexpr uint32_t kSeenSlots = 1u << 19;
-SeenHeader g_seen[kSeenSlots];
-uint32_t g_listing = 0;
-uint32_t g_seenCount = 0;
-
-// The slot of the header at `at`: the one that holds it, or the free one
-// where it would go.
-SeenHeader& SeenSlot(int64_t at) {
-    uint64_t hash = static_cast<uint64_t>(at);
-    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ull;
-    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBull;
-    uint32_t slot = static_cast<uint32_t>(hash ^ (hash >> 31)) & (kSeenSlots - 1);
-    while (g_seen[slot].listing == g_listing && g_seen[slot].at != at) {
-        slot = (slot + 1) & (kSeenSlots - 1);
-    }
-    return g_seen[slot];
-}
-
-// One track's walk, as the listing sees it: which track it is, whether it
-// remembers the headers it visits, and the earlier header it ran into.
-struct Walk {
     int disk;
     int track;
-    bool remember;
-    int visited;
-    const SeenHeader* met;
 };
+constexpr int kMaxWalks = kMaxDisks * kTrackCount;
+constexpr uint32_t kStartSlots = 1u << 15;  // a power of two, more than twice kMaxWalks
+WalkStart g_starts[kMaxWalks];
+int g_startCount = 0;
+uint16_t g_startSlots[kStartSlots];  // 1 + the index in g_starts, or 0 for a free slot
 
-bool SeenBefore(int64_t at, void* context) {
-    Walk& walk = *static_cast<Walk*>(context);
-    SeenHeader& slot = SeenSlot(at);
-    if (slot.listing == g_listing) {
-        walk.met = &slot;
-        return true;
+uint16_t& StartSlot(int64_t at) {
+    uint64_t hash = static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull;
+    uint32_t slot = static_cast<uint32_t>(hash >> 49) & (kStartSlots - 1);
+    while (g_startSlots[slot] != 0 && g_starts[g_startSlots[slot] - 1].at != at) {
+        slot = (slot + 1) & (kStartSlots - 1);
     }
-    if (walk.remember && g_seenCount < kSeenSlots / 4 * 3) {
-        slot = {at, g_listing, static_cast<uint8_t>(walk.disk), static_cast<uint8_t>(walk.track),
-                static_cast<uint16_t>(walk.visited)};
-        ++g_seenCount;
+    return g_startSlots[slot];
+}
+
+void ForgetStarts() {
+    for (int i = 0; i < g_startCount; ++i) {
+        StartSlot(g_starts[i].at) = 0;
     }
-    ++walk.visited;
-    return false;
+    g_startCount = 0;
+}
+
+// The earlier walk that starts at `at`, or nullptr, after which a walk that
+// starts there is known to be the one of `disk` and `track`.
+const WalkStart* EarlierWalk(int64_t at, int disk, int track) {
+    uint16_t& slot = StartSlot(at);
+    if (slot != 0) {
+        return &g_starts[slot - 1];
+    }
+    if (g_startCount < kMaxWalks) {
+        g_starts[g_startCount] = {at, disk, track};
+        slot = static_cast<uint16_t>(++g_startCount);
+    }
+    return nullptr;
 }
 
 const char* MediaName(int type) {
@@ -142,59 +132,14 @@ void PrintEscaped(FILE* out, const char* text, bool json) {
     }
 }
 
-// The length of the UTF-8 sequence at `p`, or 0 when none starts there: a
-// lead byte, the continuation bytes it calls for, and no overlong form,
-// surrogate or code point past U+10FFFF.
-int Utf8SequenceLength(const unsigned char* p) {
-    const int length = p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : p[0] >= 0xE0 && p[0] <= 0xEF ? 3 : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : 0;
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    const bool overlongOrSurrogate = (p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) ||
-                                     (p[0] == 0xF0 && p[1] < 0x90) || (p[0] == 0xF4 && p[1] >= 0x90);
-    return length > 0 && !overlongOrSurrogate ? length : 0;
-}
-
-// A path as it is shown: up to the longest Windows path, each byte escaped
-// at most as \xNN.
-char g_shownPath[4 * 3 * 32768 + 1];
-
-// Writes a path as it was typed: every byte as it is, but control bytes, and
-// bytes that the console can't read (anything but whole UTF-8 sequences, or
-// anything past ASCII when the console does not read UTF-8), which are
-// written \xNN. A Windows console is given the path as text.
-void PrintPath(FILE* out, const char* path) {
-    const bool utf8 = TextIsUtf8();
-    size_t shown = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
-    while (*p != 0 && shown + 4 < sizeof g_shownPath) {
-        const int sequence = *p >= 0x80 && utf8 ? Utf8SequenceLength(p) : 0;
-        if (sequence > 0) {
-            std::memcpy(g_shownPath + shown, p, static_cast<size_t>(sequence));
-            shown += static_cast<size_t>(sequence);
-            p += sequence;
-        } else if (*p < 0x20 || *p >= 0x7F) {
-            snprintf(g_shownPath + shown, 5, "\\x%02X", *p++);
-            shown += 4;
-        } else {
-            g_shownPath[shown++] = static_cast<char>(*p++);
-        }
-    }
-    g_shownPath[shown] = '\0';
-    if (!WriteConsoleText(out, g_shownPath)) {
-        fputs(g_shownPath, out);
-    }
-}
-
 // What one track's listing holds; the records are in g_records.
 struct TrackFacts {
     TrackPlace place;
     uint32_t entry;
-    const SeenHeader* joins;  // the header of an earlier track's walk this one runs into, or nullptr
-    int listed;               // records in g_records
-    int count;                // sector headers the walk visits before it runs into one listed
+    CylinderHead side;         // the C and H the disk stores the track under
+    const WalkStart* sameAs;   // the earlier track whose walk starts at the same place, or nullptr
+    int listed;                // records of g_records to show
+    int count;                 // sector headers the walk visits
     bool offTrack;
 };
 
@@ -203,41 +148,59 @@ struct ListingState {
     bool all;     // every header of every track, with no limit
     int idsLeft;  // otherwise: sector IDs the listing may still show
     bool limitReached;
+    // Sector headers the walks may still read, over the whole listing. The
+    // walks of a file are bounded by its size: a listing walks each start
+    // once (a track that starts where an earlier one did refers to it), and
+    // on files from real writers the walks of tracks are apart, so they read
+    // each header of the file once, at most S / 16 of them for S bytes.
+    // Track entries that lead into the middle of other tracks' walks make
+    // walks read headers again; this bound, S / 8 with a floor for small
+    // files, keeps the time of a hostile file's listing linear in its size
+    // and its output under about 40 x S bytes of text (a record is at most
+    // 70 bytes there) and 200 x S of JSON (200 bytes), or 2 MB.
+    int64_t headerBound;
+    int64_t headersLeft;
+    bool stopped;  // a walk would have read more: the listing stops before its track
+    int stoppedDisk;
+    int stoppedTrack;
 };
+constexpr int64_t kMinHeaderBound = 4096;
+constexpr int64_t kFileBytesPerHeader = 8;
 
 TrackFacts ReadTrack(D88File& image, int disk, int track, ListingState& state) {
-    TrackFacts facts = {image.GetTrackPlace(track), image.GetTrackOffset(track), nullptr, 0, 0, false};
+    TrackFacts facts = {image.GetTrackPlace(track), image.GetTrackOffset(track), image.GetTrackCylinderHead(track),
+                        nullptr, 0, 0, false};
     if (facts.place == TrackPlace::kAbsent || facts.place == TrackPlace::kPastDisk) {
         return facts;
+    }
+    facts.sameAs = EarlierWalk(image.GetDiskOffset() + facts.entry, disk, track);
+    if (facts.sameAs != nullptr) {
+        return facts;
+    }
+    // One walk for the whole track, asked for one header more than the
+    // listing may still read, to tell a walk that fits from one that does not.
+    const int room = state.headersLeft < kMaxSectorsPerTrack ? static_cast<int>(state.headersLeft) + 1
+                                                             : kMaxSectorsPerTrack;
+    facts.count = image.ListSectors(track, g_records, room);
+    if (facts.count > state.headersLeft) {
+        state.stopped = true;
+        state.stoppedDisk = disk;
+        state.stoppedTrack = track;
+        return facts;
+    }
+    state.headersLeft -= facts.count;
+    for (int i = 0; i < facts.count; ++i) {
+        facts.offTrack = facts.offTrack || g_records[i].offTrack;
     }
     const int limit = state.all ? kMaxSectorsPerTrack
                       : state.idsLeft < kDefaultSectorLimit ? state.idsLeft
                                                             : kDefaultSectorLimit;
-    // The IDs to show, up to a header walked before; then the whole walk,
-    // remembering its headers for the tracks after it.
-    Walk listing = {disk, track, false, 0, nullptr};
-    const WalkStop listed = {SeenBefore, &listing};
-    facts.listed = image.ListSectors(track, g_records, limit, &listed);
-    Walk whole = {disk, track, true, 0, nullptr};
-    const WalkStop remembered = {SeenBefore, &whole};
-    const TrackSummary summary = image.SummarizeTrack(track, &remembered);
-    facts.count = summary.headers;
-    facts.offTrack = summary.offTrack;
-    facts.joins = whole.met;
+    facts.listed = facts.count < limit ? facts.count : limit;
     if (!state.all) {
         state.idsLeft -= facts.listed;
         state.limitReached = state.limitReached || (state.idsLeft == 0 && facts.count > facts.listed);
     }
     return facts;
-}
-
-// Where an earlier track's walk holds the header `seen`: "disk D track T",
-// and "from its sector K on" unless it is that walk's first.
-void PrintEarlierTrack(FILE* out, const SeenHeader& seen) {
-    fprintf(out, "disk %d track %d", seen.disk, seen.track);
-    if (seen.position > 0) {
-        fprintf(out, " from its sector %d on", seen.position + 1);
-    }
 }
 
 // The text listing.
@@ -255,7 +218,8 @@ void PrintDisk(FILE* out, const D88File& image, int index) {
     } else {
         fprintf(out, "0x%02X", protect);
     }
-    fprintf(out, " size %" PRIu32 " offset %" PRId64 "\n", image.GetDiskSize(), image.GetDiskOffset());
+    fprintf(out, " size %" PRIu32 " offset %" PRId64 " track-table %d\n", image.GetDiskSize(), image.GetDiskOffset(),
+            image.GetTrackTableEntries());
 }
 
 // One sector: its ID, then "=SIZE" when the data size is not 128 << N, then
@@ -275,20 +239,18 @@ void PrintSector(FILE* out, const SectorRecord& s) {
 }
 
 void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
-    fprintf(out, "track %d C %d H %d", track, TrackCylinder(track), TrackHead(track));
+    fprintf(out, "track %d C %d H %d", track, facts.side.c, facts.side.h);
     if (facts.place == TrackPlace::kPastDisk) {
         fprintf(out, " entry 0x%08" PRIX32 " past the end of the disk, not followed\n", facts.entry);
         return;
     }
-    // Older files have a shorter track table: such entries point into the
-    // header, and the reader walks from there like from any other entry.
+    // Such entries point into the header, and the reader walks from there
+    // like from any other entry.
     if (facts.place == TrackPlace::kInsideHeader) {
         fprintf(out, " entry 0x%08" PRIX32 " inside the disk header,", facts.entry);
     }
-    if (facts.joins != nullptr && facts.count == 0) {
-        fputs(" same sectors as ", out);
-        PrintEarlierTrack(out, *facts.joins);
-        fputc('\n', out);
+    if (facts.sameAs != nullptr) {
+        fprintf(out, " same sectors as disk %d track %d\n", facts.sameAs->disk, facts.sameAs->track);
         return;
     }
     fprintf(out, " sectors %d%s:", facts.count, facts.offTrack ? " off-track" : "");
@@ -297,10 +259,6 @@ void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
     }
     if (facts.count > facts.listed) {
         fprintf(out, " ... and %d more", facts.count - facts.listed);
-    }
-    if (facts.joins != nullptr) {
-        fputs(" then as ", out);
-        PrintEarlierTrack(out, *facts.joins);
     }
     fputc('\n', out);
 }
@@ -322,8 +280,9 @@ void PrintJsonDisk(FILE* out, const D88File& image, int index) {
     PrintEscaped(out, image.GetDiskName(), true);
     const int media = image.GetMediaType();
     fprintf(out, "\",\"mediaType\":%d,\"media\":\"%s\",\"writeProtect\":%d,\"size\":%" PRIu32 ",\"offset\":%" PRId64
-           ",\"tracks\":[",
-           media, MediaName(media), image.GetWriteProtect(), image.GetDiskSize(), image.GetDiskOffset());
+           ",\"trackTable\":%d,\"tracks\":[",
+           media, MediaName(media), image.GetWriteProtect(), image.GetDiskSize(), image.GetDiskOffset(),
+           image.GetTrackTableEntries());
 }
 
 void PrintJsonSector(FILE* out, const SectorRecord& s) {
@@ -343,11 +302,10 @@ void PrintJsonSector(FILE* out, const SectorRecord& s) {
 
 void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
     fprintf(out, "%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,",
-            first ? "" : ",", track, TrackCylinder(track), TrackHead(track), facts.entry, PlaceName(facts.place),
+            first ? "" : ",", track, facts.side.c, facts.side.h, facts.entry, PlaceName(facts.place),
             facts.place == TrackPlace::kPastDisk ? "false" : "true");
-    if (facts.joins != nullptr && facts.count == 0) {
-        fprintf(out, "\"sameAs\":{\"disk\":%d,\"track\":%d,\"sector\":%d}}", facts.joins->disk, facts.joins->track,
-                facts.joins->position + 1);
+    if (facts.sameAs != nullptr) {
+        fprintf(out, "\"sameAs\":{\"disk\":%d,\"track\":%d}}", facts.sameAs->disk, facts.sameAs->track);
         return;
     }
     fprintf(out, "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[", facts.count, facts.offTrack ? "true" : "false");
@@ -357,12 +315,7 @@ void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
         }
         PrintJsonSector(out, g_records[i]);
     }
-    fprintf(out, "],\"more\":%d", facts.count - facts.listed);
-    if (facts.joins != nullptr) {
-        fprintf(out, ",\"joins\":{\"disk\":%d,\"track\":%d,\"sector\":%d}", facts.joins->disk, facts.joins->track,
-                facts.joins->position + 1);
-    }
-    fputc('}', out);
+    fprintf(out, "],\"more\":%d}", facts.count - facts.listed);
 }
 
 // Lists disk `disk`, which is selected, with its present tracks unless only
@@ -372,6 +325,9 @@ void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool jso
     bool first = true;
     for (int track = 0; track < kTrackCount && !disksOnly && !ferror(out); ++track) {
         const TrackFacts facts = ReadTrack(image, disk, track, state);
+        if (state.stopped) {
+            break;
+        }
         if (facts.place == TrackPlace::kAbsent) {
             continue;
         }
@@ -387,10 +343,12 @@ void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool jso
 
 bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
     const int disks = image.GetDiskCount();
-    ListingState state = {options.all, kDefaultFileLimit, false};
-    // A new listing: no header is seen yet.
-    ++g_listing;
-    g_seenCount = 0;
+    const int64_t bySize = image.GetFileSize() / kFileBytesPerHeader;
+    const int64_t headerBound = bySize > kMinHeaderBound ? bySize : kMinHeaderBound;
+    ListingState state = {options.all, kDefaultFileLimit, false, headerBound, headerBound, false, 0, 0};
+    const DiskPresence presence = image.JudgeDiskPresence();
+    // A new listing: no walk is listed yet.
+    ForgetStarts();
     if (options.json) {
         fprintf(out, "{\"diskCount\":%d,\"moreDisks\":%s,\"disks\":[", disks, image.MoreDisksFollow() ? "true" : "false");
     } else {
@@ -402,7 +360,7 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
     bool whole = true;
     bool firstDisk = true;
     // A listing that can't be written is not read on: the caller tells why.
-    for (int disk = 0; disk < disks && !ferror(out); ++disk) {
+    for (int disk = 0; disk < disks && !ferror(out) && !state.stopped; ++disk) {
         if (options.only >= 0 && disk != options.only) {
             continue;
         }
@@ -417,10 +375,36 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
         ListDisk(out, image, disk, state, options.json, options.disksOnly);
         firstDisk = false;
     }
+    char size[32];
+    GroupedNumber(image.GetFileSize(), size);
+    const char* noDisk = DiskPresenceName(presence);
     if (options.json) {
-        fprintf(out, "]%s}\n", state.limitReached ? ",\"limitReached\":true" : "");
-    } else if (state.limitReached) {
+        fputs("]", out);
+        if (state.limitReached) {
+            fputs(",\"limitReached\":true", out);
+        }
+        if (state.stopped) {
+            fprintf(out, ",\"stopped\":{\"disk\":%d,\"track\":%d,\"headerBound\":%" PRId64 "}", state.stoppedDisk,
+                    state.stoppedTrack, state.headerBound);
+        }
+        if (noDisk != nullptr) {
+            fprintf(out, ",\"noDisk\":\"%s bytes, %s\"", size, noDisk);
+        }
+        fputs("}\n", out);
+        return whole;
+    }
+    if (state.limitReached) {
         fprintf(out, "the listing stops after %d sector IDs; --all lists every one\n", kDefaultFileLimit);
+    }
+    if (state.stopped) {
+        char bound[32];
+        fprintf(out,
+                "the listing stops before disk %d track %d, whose walk would take it past %s sector headers, the "
+                "most it reads in a file of %s bytes\n",
+                state.stoppedDisk, state.stoppedTrack, GroupedNumber(state.headerBound, bound), size);
+    }
+    if (noDisk != nullptr) {
+        fprintf(out, "the file holds no D88 disk: %s bytes, %s\n", size, noDisk);
     }
     return whole;
 }

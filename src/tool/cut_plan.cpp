@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "../console/standard_streams.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -134,14 +136,6 @@ const char* EarlierOutput(FILE* stream) {
     return nullptr;
 }
 
-// Why an output was not opened.
-enum class Refusal {
-    kNone,
-    kSystem,       // the system refused; errno says why
-    kIsImage,      // the name reaches the image
-    kEarlierFile,  // the name reaches a file an earlier cut wrote; `earlier` names it
-};
-
 // Opens `name` ready to be written from its start: a new file, or an
 // existing one emptied. An existing file that is the open image itself, or a
 // file an earlier cut of this run wrote, through any link, is left as it is.
@@ -184,9 +178,9 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
     return stream;
 }
 
-// Creates or empties `name` and writes `length` bytes to it.
-bool WriteOutput(const char* name, const unsigned char* data, int length) {
-    Refusal refusal = Refusal::kNone;
+// Creates or empties `name` and writes `length` bytes to it; `refusal` says
+// why it was not opened, if it was not.
+bool WriteOutput(const char* name, const unsigned char* data, int length, Refusal& refusal) {
     const char* earlier = nullptr;
     g_outputFile = OpenOutput(name, &refusal, &earlier);
     switch (refusal) {
@@ -279,7 +273,7 @@ void PrintMark(FILE* out, const char* name, const RunRead& run) {
 CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const int total = skip + length;
     const RunRead run = ReadPiece(SectorAddress{track, c, h, r, n}, total);
-    CutResult result = {run.done == total, run.marked, false, 0};
+    CutResult result = {run.done == total, run.marked, false, 0, run, Refusal::kNone};
     // "cutting ... NAME\n", written piece by piece: the cheapest way through stdio.
     if (fputs("cutting ... ", stdout) == EOF || fputs(name, stdout) == EOF || fputs("\n", stdout) == EOF) {
         result.progressError = errno;
@@ -290,7 +284,7 @@ CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int s
     if (!result.whole) {
         PrintDamage(stderr, name, run, total);
     }
-    result.written = WriteOutput(name, g_stagingBuffer + skip, length);
+    result.written = WriteOutput(name, g_stagingBuffer + skip, length, result.refusal);
     return result;
 }
 
@@ -303,13 +297,13 @@ LayoutVerdict JudgeLayout() {
     for (int i = 0; i < count; ++i) {
         const TrackSummary summary = g_image.SummarizeTrack(tracks[i]);
         const bool planLayout = summary.regular && summary.sizeCode == kCutSizeCode &&
-                                summary.firstR == kPlanFirstR && summary.lastR == kPlanLastR;
+                                summary.firstR <= kPlanFirstR && summary.lastR >= kPlanLastR;
         planLayouts += planLayout;
         if (summary.regular && !planLayout) {
             other[others++] = summary;
         }
     }
-    LayoutVerdict verdict = {count, planLayouts, others, 2 * others > count, 0, -1};
+    LayoutVerdict verdict = {count, planLayouts, others, 2 * others > count, 0, -1, -1, -1};
     // The layout most of the other tracks share: sector count and size code.
     int bestVotes = 0;
     for (int i = 0; i < others; ++i) {
@@ -320,6 +314,8 @@ LayoutVerdict JudgeLayout() {
         if (votes > bestVotes) {
             verdict.sectors = other[i].headers;
             verdict.sizeCode = other[i].sizeCode;
+            verdict.firstR = other[i].firstR;
+            verdict.lastR = other[i].lastR;
             bestVotes = votes;
         }
     }
@@ -327,32 +323,56 @@ LayoutVerdict JudgeLayout() {
 }
 
 void PrintLayout(FILE* out, const LayoutVerdict& verdict) {
+    fputs("dorvak: the plan's tracks hold ", out);
+    // Sectors that differ from the cut's only in their R are told by their R.
+    if (verdict.sizeCode == kCutSizeCode && verdict.sectors == kPlanLastR - kPlanFirstR + 1) {
+        fprintf(out, "sectors %d to %d", verdict.firstR, verdict.lastR);
+    } else {
+        fprintf(out, "%d sectors", verdict.sectors);
+    }
     fprintf(out,
-            "dorvak: the plan's tracks hold %d sectors of %d bytes (N %d); the cut reads sectors %d to %d of %d "
-            "bytes (N %d): this is probably not the disk dorvak cuts\n",
-            verdict.sectors, SectorSizeForCode(verdict.sizeCode), verdict.sizeCode, kPlanFirstR, kPlanLastR,
+            " of %d bytes (N %d); the cut reads sectors %d to %d of %d bytes (N %d): this is probably not the disk "
+            "dorvak cuts\n",
+            SectorSizeForCode(verdict.sizeCode), verdict.sizeCode, kPlanFirstR, kPlanLastR,
             SectorSizeForCode(kCutSizeCode), kCutSizeCode);
 }
 
-PlanResult RunCutPlan() {
-    PlanResult plan = {true, 0};
+void PrintNoDisk(FILE* out, const char* path, int64_t size, DiskPresence presence) {
+    char bytes[32];
+    fputs("dorvak: ", out);
+    PrintPath(out, path);
+    fprintf(out, " holds no D88 disk: %s bytes, %s\n", GroupedNumber(size, bytes), DiskPresenceName(presence));
+}
+
+void RunCutPlan(PlanResult* plan) {
+    plan->whole = true;
+    plan->progressError = 0;
+    plan->presence = DiskPresence::kHoldsDisk;
+    plan->layout = LayoutVerdict{0, 0, 0, false, 0, -1, -1, -1};
+    plan->layoutTold = false;
     bool allRead = true;
     g_writtenCount = 0;
     for (int i = 0; i < kPlannedCutCount; ++i) {
         const PlannedCut cut = PlanCut(i);
         const SectorAddress& at = cut.start;
         const CutResult result = CutFile(cut.name, at.track, at.c, at.h, at.r, at.n, cut.skip, cut.length);
+        plan->cuts[i] = result;
         allRead = allRead && result.whole;
-        plan.whole = plan.whole && result.whole && !result.marked && result.written;
-        if (plan.progressError == 0) {
-            plan.progressError = result.progressError;
+        plan->whole = plan->whole && result.whole && !result.marked && result.written;
+        if (plan->progressError == 0) {
+            plan->progressError = result.progressError;
         }
     }
-    if (!allRead) {
-        const LayoutVerdict verdict = JudgeLayout();
-        if (verdict.otherDisk) {
-            PrintLayout(stderr, verdict);
-        }
+    if (allRead) {
+        return;
     }
-    return plan;
+    plan->presence = g_image.JudgeDiskPresence();
+    if (plan->presence != DiskPresence::kHoldsDisk) {
+        return;
+    }
+    plan->layout = JudgeLayout();
+    if (plan->layout.otherDisk) {
+        PrintLayout(stderr, plan->layout);
+        plan->layoutTold = true;
+    }
 }

@@ -72,18 +72,34 @@ void PrintMark(FILE* out, const char* name, const dorvak::RunRead& run);
 
 // What the tracks the plan reads hold, against the layout the cut reads
 // (sectors R 1 to 5 of size code 3), by the reader's summary of each track.
+// A regular track of size code 3 whose R run takes in 1 to 5 is of the cut's
+// layout, whatever more sectors it holds.
 struct LayoutVerdict {
     int tracks;       // tracks the plan reads
     int planLayout;   // of them, regular tracks of the cut's own layout
     int otherLayout;  // of them, regular tracks of another layout
     bool otherDisk;   // most of them are of another layout: probably another disk
     int sectors;      // the other layout most of those share: sectors a track,
-    int sizeCode;     // and their size code (-1 when there are none)
+    int sizeCode;     // their size code (-1 when there are none),
+    int firstR;       // and the R run of the first track of that layout
+    int lastR;
 };
 LayoutVerdict JudgeLayout();
 
 // The closing line that says the disk is probably another one, to `out`.
 void PrintLayout(FILE* out, const LayoutVerdict& verdict);
+
+// The closing line of a run on a file that holds no disk, to `out`: the
+// image's path, its size, and what the reader found missing.
+void PrintNoDisk(FILE* out, const char* path, int64_t size, dorvak::DiskPresence presence);
+
+// Why an output was not opened.
+enum class Refusal {
+    kNone,
+    kSystem,       // the system refused; errno said why
+    kIsImage,      // the name reaches the image
+    kEarlierFile,  // the name reaches a file an earlier cut of the run wrote
+};
 
 // What one cut did.
 struct CutResult {
@@ -91,6 +107,8 @@ struct CutResult {
     bool marked;        // a sector it read carries an error status
     bool written;       // the file was created and written
     int progressError;  // errno when the progress line could not be written, else 0
+    dorvak::RunRead run;  // how its read went
+    Refusal refusal;      // why the file was not opened, if it was not
 };
 
 // Reads skip + length bytes from the run that starts at sector (c, h, r, n)
@@ -105,9 +123,17 @@ CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int s
 struct PlanResult {
     bool whole;         // every cut was read whole, from unmarked sectors, and written
     int progressError;  // errno of the first progress line that failed, else 0
+    CutResult cuts[kPlannedCutCount];  // each cut, in plan order
+    // Judged only when cuts fell short: whether the file holds a disk at
+    // all, and else the plan's tracks against the cut's layout.
+    dorvak::DiskPresence presence;
+    LayoutVerdict layout;
+    bool layoutTold;  // the closing line of another layout was printed
 };
 
-// Runs every cut of the plan, in order, whatever happens to the earlier ones.
-// When cuts fell short and the plan's tracks mostly hold another regular
-// layout than the one the cut reads, one closing line says so.
-PlanResult RunCutPlan();
+// Runs every cut of the plan, in order, whatever happens to the earlier ones,
+// into `plan`. When cuts fell short and the file holds a disk whose plan
+// tracks mostly hold another regular layout than the one the cut reads, one
+// closing line says so; whether the file holds no disk is left to the caller,
+// which knows the image's name.
+void RunCutPlan(PlanResult* plan);

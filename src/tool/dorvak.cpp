@@ -58,14 +58,19 @@ bool FlushProgress(int error) {
 
 }  // namespace
 
-int CutDisk(const char* path, int disk) {
+int CutDisk(const char* path, int disk, PlanResult* result) {
     if (!g_image.Open(path)) {
         PrintOpenFailure();
         return 1;
     }
     g_image.SelectDisk(disk);
     g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
-    const PlanResult plan = RunCutPlan();
+    static PlanResult own;
+    PlanResult& plan = result != nullptr ? *result : own;
+    RunCutPlan(&plan);
+    if (plan.presence != DiskPresence::kHoldsDisk) {
+        PrintNoDisk(stderr, path, g_image.GetFileSize(), plan.presence);
+    }
     const bool shown = FlushProgress(plan.progressError);
     g_image.Close();
     return plan.whole && shown ? 0 : 1;
