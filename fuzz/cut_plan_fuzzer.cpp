@@ -52,5 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckDamageLine(cut.name, run, total);
         }
     }
+    // The verdict on the plan's tracks, and its line when it has one.
+    const LayoutVerdict verdict = JudgeLayout();
+    FUZZ_CHECK(verdict.planLayout + verdict.otherLayout <= verdict.tracks);
+    if (verdict.otherDisk) {
+        FILE* line = fmemopen(g_line, sizeof g_line, "w");
+        FUZZ_CHECK(line != nullptr);
+        PrintLayout(line, verdict);
+        const long length = ftell(line);
+        FUZZ_CHECK(std::fclose(line) == 0);
+        FUZZ_CHECK(length > 0 && length < static_cast<long>(sizeof g_line) && PrintableLines(g_line, static_cast<size_t>(length)));
+    }
     return 0;
 }

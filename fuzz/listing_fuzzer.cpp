@@ -11,8 +11,10 @@
 // repeat what these reach; the walk bound is the long-track target's ground.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "d88ls.h"
 #include "fuzz_support.h"
@@ -27,12 +29,20 @@ using nlohmann::json;
 constexpr int kTrackLimit = 256;
 constexpr int kFileLimit = 100000;
 
-// A header an earlier listed walk visited: its track and place in that walk.
-struct Seen {
+// The track whose walk was listed first from a place in the file.
+struct Earlier {
     int disk;
     int track;
-    int position;
 };
+
+// Groups of three digits, as the listing's sentences write sizes.
+std::string Grouped(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<size_t>(at), ",");
+    }
+    return digits;
+}
 
 void CheckSectors(const json& sectors, const std::vector<model::Record>& want, size_t listed) {
     FUZZ_CHECK(sectors.size() == listed);
@@ -48,16 +58,19 @@ void CheckSectors(const json& sectors, const std::vector<model::Record>& want, s
 }
 
 // The JSON listing against the model: every disk listed, every present
-// track with its place, its sectors up to the first header an earlier
-// track's walk visited and its reference to that track, and the listing's
-// bounds.
+// track with its place, its sectors (or the earlier track whose walk starts
+// at the same place), the listing's bounds, and what a file without a disk is.
 void CheckJson(const json& doc, const model::Image& m, const ListingOptions& options) {
     FUZZ_CHECK(doc["diskCount"] == m.disks.size() && doc["moreDisks"] == m.more);
-    std::map<uint64_t, Seen> seen;
+    std::map<uint64_t, Earlier> starts;
     int idsLeft = kFileLimit;
     bool limitReached = false;
+    // The walks of a listing read at most size / 8 headers, and at least 4,096.
+    const int64_t bound = std::max<int64_t>(4096, static_cast<int64_t>(m.size / 8));
+    int64_t headersLeft = bound;
+    bool stopped = false;
     size_t listedDisks = 0;
-    for (size_t disk = 0; disk < m.disks.size(); ++disk) {
+    for (size_t disk = 0; disk < m.disks.size() && !stopped; ++disk) {
         if (options.only >= 0 && static_cast<int>(disk) != options.only) {
             continue;
         }
@@ -67,57 +80,60 @@ void CheckJson(const json& doc, const model::Image& m, const ListingOptions& opt
         const json& d = doc["disks"][listedDisks++];
         FUZZ_CHECK(d["index"] == disk && d["size"] == selected.diskSize && d["offset"] == selected.diskAt);
         FUZZ_CHECK(d["mediaType"] == selected.MediaType() && d["writeProtect"] == selected.WriteProtect());
+        FUZZ_CHECK(d["trackTable"] == selected.tableEntries);
         size_t listedTracks = 0;
         for (int track = 0; track < 164; ++track) {
             const uint32_t entry = selected.Entry(track);
             if (entry == 0) {
                 continue;
             }
+            const uint64_t start = selected.diskAt + entry;
+            const bool sameAs = entry <= selected.diskSize && starts.count(start) != 0;
+            const std::vector<model::Record> walk = entry <= selected.diskSize && !sameAs ? selected.List(track)
+                                                                                            : std::vector<model::Record>();
+            if (entry <= selected.diskSize && !sameAs && static_cast<int64_t>(walk.size()) > headersLeft) {
+                FUZZ_CHECK(doc["stopped"] == json({{"disk", disk}, {"track", track}, {"headerBound", bound}}));
+                stopped = true;
+                break;
+            }
             FUZZ_CHECK(listedTracks < d["tracks"].size());
             const json& t = d["tracks"][listedTracks++];
-            FUZZ_CHECK(t["track"] == track && t["c"] == track / 2 && t["h"] == track % 2 && t["entry"] == entry);
+            const model::Side side = selected.SideOf(track);
+            FUZZ_CHECK(t["track"] == track && t["c"] == side.c && t["h"] == side.h && t["entry"] == entry);
             if (entry > selected.diskSize) {
                 FUZZ_CHECK(t["place"] == "past-disk" && t["followed"] == false && !t.contains("sameAs"));
                 continue;
             }
-            FUZZ_CHECK(t["place"] == (entry < 688 ? "inside-header" : "in-disk") && t["followed"] == true);
-            // The walk's own headers, up to the first one an earlier walk visited.
-            const std::vector<model::Record> walk = selected.List(track);
-            size_t own = 0;
-            while (own < walk.size() && seen.count(walk[own].at) == 0) {
-                ++own;
-            }
-            const std::vector<model::Record> want(walk.begin(), walk.begin() + static_cast<long>(own));
-            for (size_t i = 0; i < own; ++i) {
-                seen[walk[i].at] = {static_cast<int>(disk), track, static_cast<int>(i)};
-            }
-            const json joined = own < walk.size() ? json({{"disk", seen[walk[own].at].disk},
-                                                          {"track", seen[walk[own].at].track},
-                                                          {"sector", seen[walk[own].at].position + 1}})
-                                                  : json();
-            if (own == 0 && !walk.empty()) {
-                FUZZ_CHECK(t["sameAs"] == joined && !t.contains("sectors"));
+            FUZZ_CHECK(t["place"] == (selected.InsideHeader(entry) ? "inside-header" : "in-disk") && t["followed"] == true);
+            if (sameAs) {
+                FUZZ_CHECK(t["sameAs"] == json({{"disk", starts[start].disk}, {"track", starts[start].track}}));
+                FUZZ_CHECK(!t.contains("sectors"));
                 continue;
             }
-            FUZZ_CHECK(!t.contains("sameAs") && (own < walk.size() ? t["joins"] == joined : !t.contains("joins")));
+            starts[start] = {static_cast<int>(disk), track};
+            headersLeft -= static_cast<int64_t>(walk.size());
             const int limit = options.all ? 65535 : idsLeft < kTrackLimit ? idsLeft : kTrackLimit;
-            const size_t listed = want.size() < static_cast<size_t>(limit) ? want.size() : static_cast<size_t>(limit);
+            const size_t listed = walk.size() < static_cast<size_t>(limit) ? walk.size() : static_cast<size_t>(limit);
             bool offTrack = false;
-            for (const model::Record& rec : want) {
-                offTrack = offTrack || rec.c != track / 2 || rec.h != track % 2;
+            for (const model::Record& rec : walk) {
+                offTrack = offTrack || rec.c != side.c || rec.h != side.h;
             }
-            FUZZ_CHECK(t["sectorCount"] == want.size() && t["more"] == want.size() - listed);
+            FUZZ_CHECK(!t.contains("sameAs") && !t.contains("joins"));
+            FUZZ_CHECK(t["sectorCount"] == walk.size() && t["more"] == walk.size() - listed);
             FUZZ_CHECK(t["offTrack"] == offTrack);
-            CheckSectors(t["sectors"], want, listed);
+            CheckSectors(t["sectors"], walk, listed);
             if (!options.all) {
                 idsLeft -= static_cast<int>(listed);
-                limitReached = limitReached || (idsLeft == 0 && want.size() > listed);
+                limitReached = limitReached || (idsLeft == 0 && walk.size() > listed);
             }
         }
         FUZZ_CHECK(d["tracks"].size() == listedTracks);
     }
     FUZZ_CHECK(doc["disks"].size() == listedDisks);
     FUZZ_CHECK(doc.value("limitReached", false) == limitReached);
+    FUZZ_CHECK(doc.contains("stopped") == stopped);
+    const char* noDisk = m.NoDisk();
+    FUZZ_CHECK(noDisk != nullptr ? doc["noDisk"] == Grouped(m.size) + " bytes, " + noDisk : !doc.contains("noDisk"));
 }
 
 }  // namespace

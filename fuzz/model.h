@@ -35,6 +35,10 @@ struct Summary {
 // A status byte that records a read error: anything but 0x00 and deleted data, 0x10.
 inline bool ErrorStatus(int status) { return status != 0x00 && status != 0x10; }
 
+// What a file without a disk is, as the listings say it.
+inline const char* kShorterThanHeader = "shorter than a disk header (688 bytes)";
+inline const char* kNoSector = "no track of its first disk holds a sector";
+
 // The marks a listing gives a record, in its order.
 inline std::vector<std::string> Marks(int deleted, int status, bool cutOff, int reach) {
     std::vector<std::string> marks;
@@ -42,7 +46,8 @@ inline std::vector<std::string> Marks(int deleted, int status, bool cutOff, int 
         marks.push_back("deleted");
     }
     static const std::map<int, std::string> kNamed = {
-        {0xA0, "id-crc-error"}, {0xB0, "data-crc-error"}, {0xE0, "no-address-mark"}, {0xF0, "no-data-mark"}};
+        {0x10, "deleted-data"}, {0xA0, "id-crc-error"}, {0xB0, "data-crc-error"}, {0xE0, "no-address-mark"},
+        {0xF0, "no-data-mark"}};
     if (status != 0) {
         char other[16];
         std::snprintf(other, sizeof other, "status-0x%02X", status);
@@ -63,6 +68,11 @@ struct Record {
     uint64_t at;  // where the header starts in the image
 };
 
+// The cylinder and head a disk stores a track under.
+struct Side {
+    int c, h;
+};
+
 class Image {
 public:
     Image(const uint8_t* bytes, size_t size) : bytes(bytes), size(size) {
@@ -80,12 +90,50 @@ public:
     // The selected disk.
     uint64_t diskAt = 0;
     uint32_t diskSize = 0;
+    int tableEntries = 0;  // 164, or fewer when the first track starts at 0x2A0 to 0x2AF
+    bool oneSide = false;  // single-sided media numbered one track a cylinder
 
     void Select(size_t index) {
         diskAt = disks[index];
         diskSize = Le32(diskAt + 0x1C);
+        uint32_t first = 0;
+        for (int i = 0; i < 164; ++i) {
+            const uint32_t entry = Le32(diskAt + 0x20 + 4 * i);
+            first = entry != 0 && (first == 0 || entry < first) ? entry : first;
+        }
+        tableEntries = first >= 0x2A0 && first < 0x2B0 ? static_cast<int>(first - 0x20) / 4 : 164;
+        oneSide = false;
+        if (MediaType() == 0x30 || MediaType() == 0x40) {
+            for (int track = 1; track < tableEntries && !oneSide; track += 2) {
+                oneSide = Entry(track) != 0;
+            }
+            // Laid out two-sided: the first even track with a header has C = track / 2 there.
+            for (int track = 2; track < tableEntries && !oneSide; track += 2) {
+                const std::vector<Record> list = List(track);
+                if (!list.empty()) {
+                    oneSide = list.front().c != track / 2;
+                    break;
+                }
+            }
+        }
     }
-    uint32_t Entry(int track) const { return track >= 0 && track < 164 ? Le32(diskAt + 0x20 + 4 * track) : 0; }
+    uint32_t Entry(int track) const { return track >= 0 && track < tableEntries ? Le32(diskAt + 0x20 + 4 * track) : 0; }
+    Side SideOf(int track) const { return oneSide ? Side{track, 0} : Side{track / 2, track % 2}; }
+    bool InsideHeader(uint32_t entry) const { return entry < 0x20 + 4u * static_cast<uint32_t>(tableEntries); }
+    // Whether the file holds a disk: the listings' words for it when it does not, else nullptr.
+    const char* NoDisk() const {
+        if (disks.empty()) {
+            return kShorterThanHeader;
+        }
+        Image first = *this;
+        first.Select(0);
+        for (int track = 0; track < 164; ++track) {
+            if (!first.List(track).empty()) {
+                return nullptr;
+            }
+        }
+        return kNoSector;
+    }
     int MediaType() const { return bytes[diskAt + 0x1B]; }
     int WriteProtect() const { return bytes[diskAt + 0x1A]; }
     std::vector<char> Name() const {
@@ -154,6 +202,7 @@ public:
         }
         uint64_t at = diskAt + entry;
         bool ended = false;
+        std::set<uint32_t> ids;
         while (list.size() < 65535 && at + 16 <= size) {
             Record rec = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], Le16(at + 4), Le16(at + 14),
                           bytes[at + 7], bytes[at + 8], 0, 0, at};
@@ -164,13 +213,8 @@ public:
             } else if (rec.count == 0) {
                 rec.reach = 2;
                 ended = true;
-            } else {
-                for (const Record& earlier : list) {
-                    if (earlier.c == rec.c && earlier.h == rec.h && earlier.r == rec.r && earlier.n == rec.n) {
-                        rec.reach = 1;
-                        break;
-                    }
-                }
+            } else if (!ids.insert(static_cast<uint32_t>(rec.c) << 24 | static_cast<uint32_t>(rec.h) << 16 | static_cast<uint32_t>(rec.r) << 8 | static_cast<uint32_t>(rec.n)).second) {
+                rec.reach = 1;
             }
             list.push_back(rec);
             if (rec.present < rec.dataSize || static_cast<int>(list.size()) == rec.count) {
@@ -188,8 +232,9 @@ public:
         const std::vector<Record> list = List(track);
         Summary s = {static_cast<int>(list.size()), false, !list.empty(), -1, -1, -1};
         std::set<int> rs;
+        const Side side = SideOf(track);
         for (const Record& rec : list) {
-            s.offTrack = s.offTrack || rec.c != track / 2 || rec.h != track % 2;
+            s.offTrack = s.offTrack || rec.c != side.c || rec.h != side.h;
             const Record& first = list.front();
             const int64_t expected = rec.n < 24 ? int64_t{128} << rec.n : -1;
             s.regular = s.regular && rec.c == first.c && rec.h == first.h && rec.n == first.n &&

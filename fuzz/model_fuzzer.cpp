@@ -10,6 +10,7 @@
 // repeats one header). Track entries can share sectors, so more bytes only
 // repeat what these reach; the walk bound is the long-track target's ground.
 #include <cstring>
+#include <set>
 
 #include "d88_file.h"
 #include "fuzz_support.h"
@@ -108,8 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(image.OpenStream(MemoryStream(data, size)));
     FUZZ_CHECK(image.GetDiskCount() == static_cast<int>(m.disks.size()));
     FUZZ_CHECK(image.MoreDisksFollow() == m.more);
+    // Disks that start at one place (a disk size of 0) are the same disk:
+    // each is checked once.
+    std::set<uint64_t> checked;
     for (size_t disk = 0; disk < m.disks.size(); ++disk) {
         FUZZ_CHECK(image.SelectDisk(static_cast<int>(disk)));
+        if (!checked.insert(m.disks[disk]).second) {
+            FUZZ_CHECK(image.GetDiskOffset() == static_cast<int64_t>(m.disks[disk]));
+            continue;
+        }
+        std::set<uint32_t> starts;
         model::Image selected = m;
         selected.Select(disk);
         FUZZ_CHECK(image.GetDiskOffset() == static_cast<int64_t>(selected.diskAt));
@@ -119,8 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::vector<char>(image.GetDiskName(), image.GetDiskName() + std::strlen(image.GetDiskName())) == name);
         for (int track = 0; track < kTrackCount; ++track) {
             FUZZ_CHECK(image.GetTrackOffset(track) == selected.Entry(track));
-            if (selected.Entry(track) != 0) {
+            // A track that starts where an earlier one of the disk did is
+            // the same walk: its summary is checked, its sectors once.
+            if (selected.Entry(track) != 0 && starts.insert(selected.Entry(track)).second) {
                 CheckTrack(image, selected, track);
+            } else if (selected.Entry(track) != 0) {
+                const TrackSummary summary = image.SummarizeTrack(track);
+                const model::Summary want = selected.Summarize(track);
+                FUZZ_CHECK(summary.headers == want.headers && summary.offTrack == want.offTrack &&
+                           summary.regular == want.regular);
             }
         }
     }

@@ -7,6 +7,8 @@
 // data past 4 KiB that a walk seeks over, and for 64 disks (a disk size of 0
 // repeats one header). Track entries can share sectors, so more bytes only
 // repeat what these reach; the walk bound is the long-track target's ground.
+#include <set>
+
 #include "d88_file.h"
 #include "fuzz_support.h"
 
@@ -43,12 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     D88File image;
     image.SetSectorRange(1, 5);
     FUZZ_CHECK(image.OpenStream(MemoryStream(data, size)));
+    // Disks that start at one place (a disk size of 0) are the same disk:
+    // each is swept once.
+    std::set<int64_t> swept;
     for (int disk = 0; disk < image.GetDiskCount(); ++disk) {
         FUZZ_CHECK(image.SelectDisk(disk));
+        if (!swept.insert(image.GetDiskOffset()).second) {
+            continue;
+        }
+        std::set<uint32_t> starts;
         for (int track = 0; track < kTrackCount; ++track) {
             const TrackPlace place = image.GetTrackPlace(track);
             if (place == TrackPlace::kAbsent || place == TrackPlace::kPastDisk) {
                 FUZZ_CHECK(image.ListSectors(track, g_records, kListed) == 0);
+                continue;
+            }
+            // A track that starts where an earlier one of the disk did lists
+            // the same; its runs go on into other tracks, but the walks are the same.
+            if (!starts.insert(image.GetTrackOffset(track)).second) {
                 continue;
             }
             SweepTrack(image, track);

@@ -162,9 +162,6 @@ void MarkShadowed(SectorRecord* records, int count) {
     std::sort(records, end, [](const SectorRecord& a, const SectorRecord& b) { return a.position < b.position; });
 }
 
-// Sector data up to this size is skipped by reading it, larger data by seeking.
-constexpr int kSkipByReadingLimit = 4096;
-
 }  // namespace
 
 bool IdentifyStream(FILE* stream, FileIdentity* identity) {
@@ -248,7 +245,8 @@ D88File::D88File()
       oneTrackACylinder(false),
       mediaType(-1),
       writeProtect(-1),
-      name() {}
+      name(),
+      skipped() {}
 
 D88File::~D88File() { Close(); }
 
@@ -713,8 +711,7 @@ bool D88File::SkipData(int64_t position, int size) {
     if (PresentAt(position, size) < size) {
         return false;
     }
-    unsigned char skipped[kSkipByReadingLimit];
-    if (size <= kSkipByReadingLimit) {
+    if (size <= static_cast<int>(sizeof skipped)) {
         return ReadWhole(file, skipped, size);
     }
     return SeekStream(file, size, SEEK_CUR);

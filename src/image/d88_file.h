@@ -365,6 +365,9 @@ private:
     int mediaType;
     int writeProtect;
     char name[kDiskNameLength + 1];
+    // Sector data a walk passes over is read into this rather than sought
+    // past, up to its size (see SkipData).
+    unsigned char skipped[4096];
 };
 
 }  // namespace dorvak

@@ -48,6 +48,7 @@ struct WalkStart {
     int64_t at;
     int disk;
     int track;
+    uint32_t slot;  // its slot in g_startSlots
 };
 constexpr int kMaxWalks = kMaxDisks * kTrackCount;
 constexpr uint32_t kStartSlots = 1u << 15;  // a power of two, more than twice kMaxWalks
@@ -55,18 +56,20 @@ WalkStart g_starts[kMaxWalks];
 int g_startCount = 0;
 uint16_t g_startSlots[kStartSlots];  // 1 + the index in g_starts, or 0 for a free slot
 
-uint16_t& StartSlot(int64_t at) {
+// The slot of the walk that starts at `at`: the one that holds it, or the
+// free one where it would go.
+uint32_t StartSlot(int64_t at) {
     uint64_t hash = static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull;
     uint32_t slot = static_cast<uint32_t>(hash >> 49) & (kStartSlots - 1);
     while (g_startSlots[slot] != 0 && g_starts[g_startSlots[slot] - 1].at != at) {
         slot = (slot + 1) & (kStartSlots - 1);
     }
-    return g_startSlots[slot];
+    return slot;
 }
 
 void ForgetStarts() {
     for (int i = 0; i < g_startCount; ++i) {
-        StartSlot(g_starts[i].at) = 0;
+        g_startSlots[g_starts[i].slot] = 0;
     }
     g_startCount = 0;
 }
@@ -74,13 +77,13 @@ void ForgetStarts() {
 // The earlier walk that starts at `at`, or nullptr, after which a walk that
 // starts there is known to be the one of `disk` and `track`.
 const WalkStart* EarlierWalk(int64_t at, int disk, int track) {
-    uint16_t& slot = StartSlot(at);
-    if (slot != 0) {
-        return &g_starts[slot - 1];
+    const uint32_t slot = StartSlot(at);
+    if (g_startSlots[slot] != 0) {
+        return &g_starts[g_startSlots[slot] - 1];
     }
     if (g_startCount < kMaxWalks) {
-        g_starts[g_startCount] = {at, disk, track};
-        slot = static_cast<uint16_t>(++g_startCount);
+        g_starts[g_startCount] = {at, disk, track, slot};
+        g_startSlots[slot] = static_cast<uint16_t>(++g_startCount);
     }
     return nullptr;
 }
