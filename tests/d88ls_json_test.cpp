@@ -127,6 +127,7 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
     images.push_back({"65 disks", Concat(std::vector<Bytes>(65, DiskBuilder().Name("D").Build()))});
     images.push_back({"tracks at one place", WorstCaseImage()});
     images.push_back({"walks that run into earlier ones", JoiningWalks()});
+    images.push_back({"a file of 64 empty disks", Bytes(2056, 0)});
     // Listed in full only by default: --all on it says nothing new.
     images.push_back({"more IDs than a listing shows", ManyPlaces(3)});
     images.push_back({"empty file", {}});

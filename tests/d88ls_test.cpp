@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstdio>
 #include <sstream>
 
@@ -83,6 +85,13 @@ TEST(D88ls, ListsImages) {
     headerZeros += " ";
     marked.TrackOffset(2, 0x7FFFFFFF);
 
+    DiskBuilder oneSided;
+    oneSided.MediaType(0x30);
+    for (int track = 0; track < 3; ++track) {
+        Sector s = PatternSector(track, 0, 1, 1, 256);
+        s.status = track == 0 ? 0x10 : 0;
+        oneSided.AddSector(track, s);
+    }
     struct Case {
         const char* what;
         Bytes image;
@@ -111,6 +120,11 @@ TEST(D88ls, ListsImages) {
          "track 1 C 0 H 1 entry 0x00000150 inside the disk header, sectors 28 off-track:" + headerZeros + markedSectors("+past-count-0") +
          "\n"
          "track 2 C 1 H 0 entry 0x7FFFFFFF past the end of the disk, not followed\n"},
+        {"single-sided, one track a cylinder, and status 0x10", oneSided.Build(), {},
+         "disks 1\ndisk 0 name \"\" media 0x30 1D write-protect no size 1504 offset 0 track-table 164\n"
+         "track 0 C 0 H 0 sectors 1: (0,0,1,1)+deleted-data\n"
+         "track 1 C 1 H 0 sectors 1: (1,0,1,1)\n"
+         "track 2 C 2 H 0 sectors 1: (2,0,1,1)\n"},
         {"empty file", {}, {}, "disks 0\nthe file holds no D88 disk: 0 bytes, shorter than a disk header (688 bytes)\n"},
         {"the edges of printable ASCII in a name", DiskBuilder().Name("\x1F \x7E\x7F").Build(), {},
          "disks 1\ndisk 0 name \"\\x1F ~\\x7F\" media 0x00 2D write-protect no size 688 offset 0 track-table 164\n"
@@ -537,6 +551,123 @@ TEST(D88ls, MarksAgreeWithTheReader) {
     }
     // The listings were read at all: the worst case alone lists 65,535.
     EXPECT_GT(total, 65535);
+}
+
+// The line of track `track` of a StandardDisk: "track T C c H h sectors K[ off-track]:" and the IDs.
+std::string TrackLine(int track, const std::vector<std::array<int, 3>>& ids, const std::string& marks = "") {
+    std::string line = "track " + std::to_string(track) + " C " + std::to_string(track / 2) + " H " +
+                       std::to_string(track % 2) + " sectors " + std::to_string(ids.size());
+    bool off = false;
+    std::string entries;
+    for (const auto& [c, h, r] : ids) {
+        off = off || c != track / 2 || h != track % 2;
+        entries += " (" + std::to_string(c) + "," + std::to_string(h) + "," + std::to_string(r) + ",3)";
+    }
+    return line + (off ? " off-track:" : ":") + entries + marks + "\n";
+}
+
+// The line d88ls gives `track` of the image, or "" when it lists none.
+std::string ListedLine(const std::string& listing, int track) {
+    const std::string head = "track " + std::to_string(track) + " ";
+    const size_t at = listing.compare(0, head.size(), head) == 0 ? 0 : listing.find("\n" + head);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t from = at == 0 ? 0 : at + 1;
+    return listing.substr(from, listing.find('\n', from) + 1 - from);
+}
+
+TEST(D88ls, ListsEverySectorASearchReturns) {
+    // Where a track's entry leads into another track's headers, the walks
+    // meet but do not go on alike: each track is listed as its own search
+    // walks it, and nothing dorvak cuts is missing from the listing.
+    constexpr uint32_t kStep = 16 + 1024;
+    DiskBuilder into19 = StandardDisk(80);
+    // Track 20 starts at track 19's fourth header: its count of 5 ends the
+    // walk after (10,0,3,3), the last sector MUS03 reads.
+    into19.TrackOffset(20, into19.TrackStart(19) + 3 * kStep);
+
+    // Track 69's last header has a count of 0: its walk runs on through
+    // every later track, none of which its searches reach; track 70's own
+    // walk finds its five, and MUS11 is cut from them.
+    std::vector<Sector> track69;
+    for (int r = 1; r <= 5; ++r) {
+        Sector s = PatternSector(34, 1, r);
+        s.count = r == 5 ? 0 : 5;
+        track69.push_back(s);
+    }
+    const DiskBuilder zeroBefore70 = StandardDiskWithTrack(69, track69);
+
+    // Every header says count 6: each walk takes in the next track's first header.
+    DiskBuilder countSix;
+    countSix.Name("DORVAK TEST");
+    for (int t = 0; t < 80; ++t) {
+        for (int r = 1; r <= 5; ++r) {
+            Sector s = PatternSector(t / 2, t % 2, r);
+            s.count = 6;
+            countSix.AddSector(t, s);
+        }
+    }
+
+    // Track 0 holds two headers whose count says 9, the file ends 8 bytes
+    // later, and track 1's entry points at those 8 bytes: no header there.
+    DiskBuilder shortTail;
+    shortTail.Name("DORVAK TEST");
+    for (int r = 1; r <= 2; ++r) {
+        Sector s = PatternSector(0, 0, r, 3, 0);
+        s.count = 9;
+        shortTail.AddSector(0, s);
+    }
+    shortTail.Tail(Bytes(8, 0)).TrackOffset(1, shortTail.TrackStart(0) + 32);
+
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::map<int, std::string> lines;  // the lines of these tracks, exactly
+    };
+    std::vector<std::array<int, 3>> six21;
+    for (int r = 1; r <= 5; ++r) {
+        six21.push_back({10, 1, r});
+    }
+    six21.push_back({11, 0, 1});
+    const Case cases[] = {
+        {"track 20 starts inside track 19", into19.Build(),
+         {{19, TrackLine(19, {{9, 1, 1}, {9, 1, 2}, {9, 1, 3}, {9, 1, 4}, {9, 1, 5}})},
+          {20, TrackLine(20, {{9, 1, 4}, {9, 1, 5}, {10, 0, 1}, {10, 0, 2}, {10, 0, 3}})}}},
+        {"a count of 0 before track 70", zeroBefore70.Build(),
+         {{70, TrackLine(70, {{35, 0, 1}, {35, 0, 2}, {35, 0, 3}, {35, 0, 4}, {35, 0, 5}})}}},
+        {"headers that say count 6", countSix.Build(), {{21, TrackLine(21, six21)}, {79, StandardTrackLine(79)}}},
+        {"an entry at the last 8 bytes of the file", shortTail.Build(),
+         {{0, "track 0 C 0 H 0 sectors 2: (0,0,1,3)=0 (0,0,2,3)=0\n"}, {1, "track 1 C 0 H 1 sectors 0:\n"}}},
+    };
+    for (const Case& c : cases) {
+        ImageFile file(c.image);
+        const RunResult run = D88ls({"--all", file.Path()});
+        EXPECT_EQ(run.status, 0) << c.what;
+        for (const auto& [track, line] : c.lines) {
+            EXPECT_EQ(ListedLine(run.out, track), line) << c.what << ": track " << track;
+        }
+        // Every sector of R 1 to 5 that a search of a listed track returns
+        // is listed there, at the place the search found it, without a mark
+        // that says a search does not return it.
+        const std::vector<ListedSector> listed = ParseListing(run.out);
+        D88File reader;
+        ASSERT_TRUE(reader.Open(file.Path().c_str()) && reader.SelectDisk(0)) << c.what;
+        static unsigned char data[1024];
+        for (int track = 0; track < 80; ++track) {
+            for (int r = 1; r <= 5; ++r) {
+                const SectorSearch search = reader.FindSector(track, track / 2, track % 2, r, 3, data, sizeof data);
+                if (search.end != SearchEnd::kFound) {
+                    continue;
+                }
+                const bool shown = std::any_of(listed.begin(), listed.end(), [&](const ListedSector& s) {
+                    return s.track == track && s.position == search.headers - 1 && s.r == r && s.marks.find("shadowed") == std::string::npos &&
+                           s.marks.find("count-0") == std::string::npos;
+                });
+                EXPECT_TRUE(shown) << c.what << ": (" << track / 2 << "," << track % 2 << "," << r << ",3) of track " << track;
+            }
+        }
+    }
 }
 
 }  // namespace
