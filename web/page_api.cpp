@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cut_plan.h"
 #include "d88_file.h"
@@ -70,6 +71,30 @@ char* Collect(Write write) {
     return text;
 }
 
+// The words of a refusal, as the page names it.
+const char* RefusalName(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::kNone: return "none";
+        case Refusal::kSystem: return "system";
+        case Refusal::kIsImage: return "image";
+        case Refusal::kEarlierFile: return "earlier-file";
+    }
+    return "none";
+}
+
+// One line that `print` writes, as a JSON string without its first `skip`
+// bytes and its line end. The lines are ASCII, without quotes or backslashes.
+template <typename Print>
+void WriteLine(FILE* out, Print print, size_t skip) {
+    char line[512];
+    FILE* text = fmemopen(line, sizeof line, "w");
+    print(text);
+    const long length = ftell(text);
+    fclose(text);
+    const int kept = length > static_cast<long>(skip) ? static_cast<int>(length - static_cast<long>(skip)) - 1 : 0;
+    fprintf(out, "\"%.*s\"", kept, line + (length > static_cast<long>(skip) ? skip : 0));
+}
+
 // The data of the sector dorvak_sector read last.
 unsigned char g_sector[65535];
 
@@ -106,18 +131,9 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
         const LayoutVerdict layout = JudgeLayout();
         fprintf(out,
                 "{\"layout\":{\"tracks\":%d,\"planLayout\":%d,\"otherLayout\":%d,\"otherDisk\":%s,\"sectors\":%d,"
-                "\"sizeCode\":%d,\"line\":\"",
+                "\"sizeCode\":%d},\"cuts\":[",
                 layout.tracks, layout.planLayout, layout.otherLayout, layout.otherDisk ? "true" : "false",
                 layout.sectors, layout.sizeCode);
-        if (layout.otherLayout > 0) {
-            char line[256];
-            FILE* text = fmemopen(line, sizeof line, "w");
-            PrintLayout(text, layout);
-            const long length = ftell(text);
-            fclose(text);
-            fprintf(out, "%.*s", static_cast<int>(length > 0 ? length - 1 : 0), line);
-        }
-        fputs("\"},\"cuts\":[", out);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             fputs(i == 0 ? "\n" : ",\n", out);
             WritePlannedCut(out, g_image, PlanCut(i));
@@ -129,8 +145,52 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
 
 // Runs dorvak's cut of disk `disk` of the image at `path` into the current
 // directory; its console text reaches the page's print functions. Returns
-// its exit status.
-EMSCRIPTEN_KEEPALIVE int dorvak_cut(const char* path, int disk) { return CutDisk(path, disk); }
+// what the cut did, as JSON: the exit status; when the file holds no disk,
+// why ("noDisk", the words that follow its size); the closing line of
+// another layout when dorvak printed one; and each cut's result, with its
+// damage and mark lines as dorvak words them after "dorvak: NAME: ".
+EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
+    static PlanResult plan;
+    const int status = CutDisk(path, disk, &plan);
+    return Collect([status](FILE* out) {
+        fprintf(out, "{\"status\":%d,\"noDisk\":", status);
+        const char* noDisk = DiskPresenceName(plan.presence);
+        if (noDisk != nullptr) {
+            fprintf(out, "\"%s\"", noDisk);
+        } else {
+            fputs("null", out);
+        }
+        fputs(",\"layoutLine\":", out);
+        if (plan.layoutTold) {
+            WriteLine(out, [](FILE* text) { PrintLayout(text, plan.layout); }, 8);
+        } else {
+            fputs("null", out);
+        }
+        fputs(",\"cuts\":[", out);
+        for (int i = 0; i < kPlannedCutCount; ++i) {
+            const CutResult& cut = plan.cuts[i];
+            const PlannedCut planned = PlanCut(i);
+            const size_t prefix = 8 + strlen(planned.name) + 2;  // "dorvak: NAME: "
+            fprintf(out, "%s{\"name\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,\"refusal\":\"%s\",\"damage\":",
+                    i == 0 ? "" : ",", planned.name, cut.whole ? "true" : "false", cut.marked ? "true" : "false",
+                    cut.written ? "true" : "false", RefusalName(cut.refusal));
+            const int total = planned.skip + planned.length;
+            if (cut.whole) {
+                fputs("null", out);
+            } else {
+                WriteLine(out, [&](FILE* text) { PrintDamage(text, planned.name, cut.run, total); }, prefix);
+            }
+            fputs(",\"mark\":", out);
+            if (cut.marked) {
+                WriteLine(out, [&](FILE* text) { PrintMark(text, planned.name, cut.run); }, prefix);
+            } else {
+                fputs("null", out);
+            }
+            fputc('}', out);
+        }
+        fputs("]}\n", out);
+    });
+}
 
 // Reads the data of the stored sector at `position` of `track` of disk
 // `disk`; returns its length (dorvak_sector_data holds it), or -1.

@@ -50,7 +50,8 @@ function writeImage(name, bytes) {
 function cutNatively(image) {
   const work = mkdtempSync(join(scratch, "native-"));
   const run = spawnSync(native, [image], { cwd: work, env: { ...process.env, LC_ALL: "C.UTF-8" } });
-  const lines = (buffer) => buffer.toString().split("\n").filter((line) => line !== "");
+  // The page's dorvak reads its image as /image.d88.
+  const lines = (buffer) => buffer.toString().split("\n").filter((line) => line !== "").map((line) => line.replace(image, "/image.d88"));
   const files = Object.fromEntries(readdirSync(work).map((name) => [name, readFileSync(join(work, name))]));
   return { status: run.status, out: lines(run.stdout), err: lines(run.stderr), files };
 }
@@ -300,6 +301,19 @@ describe("the page", () => {
     await tab.context().close();
   });
 
+  test("more sectors of the cut's size: the cut reads them whole, and the page says no other layout", async () => {
+    const pc98 = writeImage("pc98.d88", buildDisk({ tracks: layoutTracks(154, 8, 3) }));
+    const tab = await open(serverUrl);
+    await drop(tab, pc98);
+    const native = cutNatively(pc98);
+    assert.deepEqual(native.err, []);
+    await expectSameFiles(tab, native, "8 sectors of 1024 bytes");
+    const summary = await tab.textContent("#summary");
+    assert.doesNotMatch(summary, /probably not the disk/);
+    assert.match(summary, /all fifteen pieces were cut whole/);
+    await tab.context().close();
+  });
+
   test("an absent track keeps its labelled row", async () => {
     const gap = writeImage("gap.d88", buildDisk({ tracks: layoutTracks(40, 5, 3, (s, t) => (t === 30 ? null : s)) }));
     const tab = await open(serverUrl);
@@ -397,7 +411,7 @@ describe("the page", () => {
     await tab.context().close();
   });
 
-  test("not a D88 image: a PNG, random bytes and an empty file get the message and nothing else", async () => {
+  test("no disk in the file: dorvak's sentence and nothing else; any file with a sector gets dorvak's files", async () => {
     const random = Buffer.alloc(64 * 1024);
     let x = 12345;
     for (let i = 0; i < random.length; ++i) {
@@ -408,15 +422,24 @@ describe("the page", () => {
       "picture.d88": readFileSync(join(top, "web", "sample-map.png")),
       "random.bin": random,
       "empty.d88": Buffer.alloc(0),
+      "short.d88": Buffer.alloc(687, 0x89),
+      "zeros.d88": Buffer.alloc(2056),
     };
     const tab = await open(serverUrl);
     for (const [name, bytes] of Object.entries(images)) {
-      await drop(tab, writeImage(name, bytes));
-      const message = await tab.textContent("#message");
-      assert.match(message, new RegExp(`^${name.replace(".", "\\.")} is not a D88 image: `), name);
-      assert.ok(await tab.isHidden("#result"), `${name}: no map and no files`);
+      const path = writeImage(name, bytes);
+      const native = cutNatively(path);
+      await drop(tab, path);
+      const noDisk = native.err.find((line) => line.includes(" holds no D88 disk: "));
+      if (noDisk) {
+        assert.equal(await tab.textContent("#message"), noDisk.replace("dorvak: /image.d88", name), name);
+        assert.ok(await tab.isHidden("#result"), `${name}: no map and no files`);
+      } else {
+        await expectSameFiles(tab, native, name);
+        await expectSameConsole(tab, native, name);
+      }
     }
-    assert.match(await tab.textContent("#message"), /^empty\.d88 is not a D88 image: it is shorter than one disk header/);
+    assert.equal(await tab.textContent("#message"), "zeros.d88 holds no D88 disk: 2,056 bytes, no track of its first disk holds a sector");
     // And the next file is taken as usual.
     const sample = makeImage("sample");
     await drop(tab, sample);
