@@ -106,11 +106,13 @@ void WholeCutPlan(benchmark::State& state) {
     int savedStdout = dup(1);
     int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, 1);
+    static PlanResult plan;
     for (auto _ : state) {
         g_image.Open(SampleImage().c_str());
         g_image.SelectDisk(0);
         g_image.SetSectorRange(1, 5);
-        benchmark::DoNotOptimize(RunCutPlan());
+        RunCutPlan(&plan);
+        benchmark::DoNotOptimize(plan.whole);
         g_image.Open(nullptr);
     }
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "standard_streams.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstring>
 
 #ifdef _WIN32
@@ -152,7 +153,7 @@ void PrintPath(FILE* out, const char* path) {
 
 const char* GroupedNumber(int64_t value, char (&text)[32]) {
     char digits[24];
-    const int length = snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value < 0 ? -value : value));
+    const int length = snprintf(digits, sizeof digits, "%" PRId64, value < 0 ? -value : value);
     int at = 0;
     if (value < 0) {
         text[at++] = '-';

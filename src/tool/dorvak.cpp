@@ -18,6 +18,9 @@ namespace {
 
 constexpr char kUsage[] = "Usage: dorvak [d88file]\n";
 
+// What the plan did, when the caller does not ask for it.
+PlanResult g_plan;
+
 // "ファイルをオープンできません.\n" as Shift-JIS (code page 932) bytes, and as UTF-8.
 constexpr char kOpenFailureShiftJis[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93"
@@ -65,8 +68,7 @@ int CutDisk(const char* path, int disk, PlanResult* result) {
     }
     g_image.SelectDisk(disk);
     g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
-    static PlanResult own;
-    PlanResult& plan = result != nullptr ? *result : own;
+    PlanResult& plan = result != nullptr ? *result : g_plan;
     RunCutPlan(&plan);
     if (plan.presence != DiskPresence::kHoldsDisk) {
         PrintNoDisk(stderr, path, g_image.GetFileSize(), plan.presence);
