@@ -71,17 +71,6 @@ char* Collect(Write write) {
     return text;
 }
 
-// The words of a refusal, as the page names it.
-const char* RefusalName(Refusal refusal) {
-    switch (refusal) {
-        case Refusal::kNone: return "none";
-        case Refusal::kSystem: return "system";
-        case Refusal::kIsImage: return "image";
-        case Refusal::kEarlierFile: return "earlier-file";
-    }
-    return "none";
-}
-
 // One line that `print` writes, as a JSON string without its first `skip`
 // bytes and its line end. The lines are ASCII, without quotes or backslashes.
 template <typename Print>
@@ -161,7 +150,7 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
             fputs("null", out);
         }
         fputs(",\"layoutLine\":", out);
-        if (plan.layoutTold) {
+        if (plan.layout.otherDisk) {
             WriteLine(out, [](FILE* text) { PrintLayout(text, plan.layout); }, 8);
         } else {
             fputs("null", out);
@@ -172,7 +161,7 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
             const PlannedCut planned = PlanCut(i);
             const size_t prefix = 8 + strlen(planned.name) + 2;  // "dorvak: NAME: "
             fprintf(out, "%s{\"name\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,\"refusal\":\"%s\",\"damage\":",
-                    i == 0 ? "" : ",", planned.name, cut.whole ? "true" : "false", cut.marked ? "true" : "false",
+                    i == 0 ? "" : ",", planned.name, cut.whole ? "true" : "false", cut.run.marked ? "true" : "false",
                     cut.written ? "true" : "false", RefusalName(cut.refusal));
             const int total = planned.skip + planned.length;
             if (cut.whole) {
@@ -181,7 +170,7 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
                 WriteLine(out, [&](FILE* text) { PrintDamage(text, planned.name, cut.run, total); }, prefix);
             }
             fputs(",\"mark\":", out);
-            if (cut.marked) {
+            if (cut.run.marked) {
                 WriteLine(out, [&](FILE* text) { PrintMark(text, planned.name, cut.run); }, prefix);
             } else {
                 fputs("null", out);

@@ -350,7 +350,6 @@ void D88File::ReadTableLength() {
     tableEntries = kTrackCount;
     if (first >= static_cast<uint32_t>(kShortTableFirstTrack) && first < static_cast<uint32_t>(kDiskHeaderSize)) {
         tableEntries = (static_cast<int>(first) - kTrackTableAt) / 4;
-        std::memset(trackOffsets + tableEntries, 0, sizeof trackOffsets[0] * static_cast<size_t>(kTrackCount - tableEntries));
     }
 }
 
@@ -370,12 +369,16 @@ void D88File::ReadSides() {
     }
     for (int track = 2; track < tableEntries; track += 2) {
         HeaderWalk walk;
-        if (StartWalk(track, &walk) && NextHeader(&walk)) {
+        if (ReadsAHeader(track, &walk)) {
             oneTrackACylinder = walk.header[kSectorCAt] != TrackCylinder(track);
             return;
         }
     }
 }
+
+// Whether the walk of `track` reads at least one whole sector header, which
+// `walk` then holds.
+bool D88File::ReadsAHeader(int track, HeaderWalk* walk) { return StartWalk(track, walk) && NextHeader(walk); }
 
 DiskPresence D88File::JudgeDiskPresence() {
     if (diskCount == 0) {
@@ -386,7 +389,7 @@ DiskPresence D88File::JudgeDiskPresence() {
     if (SelectDisk(0)) {
         for (int track = 0; track < tableEntries && presence == DiskPresence::kNoSector; ++track) {
             HeaderWalk walk;
-            if (StartWalk(track, &walk) && NextHeader(&walk)) {
+            if (ReadsAHeader(track, &walk)) {
                 presence = DiskPresence::kHoldsDisk;
             }
         }

@@ -334,6 +334,7 @@ private:
     };
     bool StartWalk(int track, HeaderWalk* walk);
     bool NextHeader(HeaderWalk* walk);
+    bool ReadsAHeader(int track, HeaderWalk* walk);
 
     void Index(FILE* stream, int64_t size);
     void ClearSelection();

@@ -228,6 +228,16 @@ int PlanTracks(int (&tracks)[kTrackCount]) {
 
 }  // namespace
 
+const char* RefusalName(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::kNone: return "none";
+        case Refusal::kSystem: return "system";
+        case Refusal::kIsImage: return "image";
+        case Refusal::kEarlierFile: return "earlier-file";
+    }
+    return "none";
+}
+
 PlannedCut PlanCut(int index) {
     const CutRow& row = kCutPlan[index];
     return {row.name,
@@ -273,7 +283,7 @@ void PrintMark(FILE* out, const char* name, const RunRead& run) {
 CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const int total = skip + length;
     const RunRead run = ReadPiece(SectorAddress{track, c, h, r, n}, total);
-    CutResult result = {run.done == total, run.marked, false, 0, run, Refusal::kNone};
+    CutResult result = {run.done == total, false, 0, run, Refusal::kNone};
     // "cutting ... NAME\n", written piece by piece: the cheapest way through stdio.
     if (fputs("cutting ... ", stdout) == EOF || fputs(name, stdout) == EOF || fputs("\n", stdout) == EOF) {
         result.progressError = errno;
@@ -349,7 +359,6 @@ void RunCutPlan(PlanResult* plan) {
     plan->progressError = 0;
     plan->presence = DiskPresence::kHoldsDisk;
     plan->layout = LayoutVerdict{0, 0, 0, false, 0, -1, -1, -1};
-    plan->layoutTold = false;
     bool allRead = true;
     g_writtenCount = 0;
     for (int i = 0; i < kPlannedCutCount; ++i) {
@@ -358,7 +367,7 @@ void RunCutPlan(PlanResult* plan) {
         const CutResult result = CutFile(cut.name, at.track, at.c, at.h, at.r, at.n, cut.skip, cut.length);
         plan->cuts[i] = result;
         allRead = allRead && result.whole;
-        plan->whole = plan->whole && result.whole && !result.marked && result.written;
+        plan->whole = plan->whole && result.whole && !result.run.marked && result.written;
         if (plan->progressError == 0) {
             plan->progressError = result.progressError;
         }
@@ -373,6 +382,5 @@ void RunCutPlan(PlanResult* plan) {
     plan->layout = JudgeLayout();
     if (plan->layout.otherDisk) {
         PrintLayout(stderr, plan->layout);
-        plan->layoutTold = true;
     }
 }

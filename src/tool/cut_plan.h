@@ -100,14 +100,15 @@ enum class Refusal {
     kIsImage,      // the name reaches the image
     kEarlierFile,  // the name reaches a file an earlier cut of the run wrote
 };
+// The name of a refusal ("none", "system", "image", "earlier-file").
+const char* RefusalName(Refusal refusal);
 
 // What one cut did.
 struct CutResult {
     bool whole;         // every byte of the run was read
-    bool marked;        // a sector it read carries an error status
     bool written;       // the file was created and written
     int progressError;  // errno when the progress line could not be written, else 0
-    dorvak::RunRead run;  // how its read went
+    dorvak::RunRead run;  // how its read went; run.marked: a sector it read carries an error status
     Refusal refusal;      // why the file was not opened, if it was not
 };
 
@@ -126,9 +127,9 @@ struct PlanResult {
     CutResult cuts[kPlannedCutCount];  // each cut, in plan order
     // Judged only when cuts fell short: whether the file holds a disk at
     // all, and else the plan's tracks against the cut's layout.
+    // The closing line of another layout was printed when layout.otherDisk.
     dorvak::DiskPresence presence;
     LayoutVerdict layout;
-    bool layoutTold;  // the closing line of another layout was printed
 };
 
 // Runs every cut of the plan, in order, whatever happens to the earlier ones,
