@@ -44,7 +44,7 @@ std::string Grouped(uint64_t value) {
     return digits;
 }
 
-void CheckSectors(const json& sectors, const std::vector<model::Record>& want, size_t listed) {
+FUZZ_UNCOVERED void CheckSectors(const json& sectors, const std::vector<model::Record>& want, size_t listed) {
     FUZZ_CHECK(sectors.size() == listed);
     static const char* const kReach[] = {"found", "shadowed", "count-0", "past-count-0"};
     for (size_t i = 0; i < listed; ++i) {
@@ -60,7 +60,7 @@ void CheckSectors(const json& sectors, const std::vector<model::Record>& want, s
 // The JSON listing against the model: every disk listed, every present
 // track with its place, its sectors (or the earlier track whose walk starts
 // at the same place), the listing's bounds, and what a file without a disk is.
-void CheckJson(const json& doc, const model::Image& m, const ListingOptions& options) {
+FUZZ_UNCOVERED void CheckJson(const json& doc, const model::Image& m, const ListingOptions& options) {
     FUZZ_CHECK(doc["diskCount"] == m.disks.size() && doc["moreDisks"] == m.more);
     std::map<uint64_t, Earlier> starts;
     int idsLeft = kFileLimit;

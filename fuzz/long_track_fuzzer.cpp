@@ -30,15 +30,19 @@ FUZZ_UNCOVERED void WriteDiskHeader() {
     g_image[kTrackTableAt + 1] = kDiskHeaderSize >> 8;
 }
 
+// The pattern, with its data sizes emptied if asked (the pattern is then
+// whole 16-byte pieces, as is the track), is copied once and then doubled,
+// so a megabyte costs some twenty copies rather than thousands.
 FUZZ_UNCOVERED void RepeatPattern(const uint8_t* pattern, size_t length, bool emptyData) {
     uint8_t* track = g_image + kDiskHeaderSize;
-    for (size_t at = 0; at < kTrackBytes; at += length) {
-        std::memcpy(track + at, pattern, at + length <= kTrackBytes ? length : kTrackBytes - at);
-    }
+    std::memcpy(track, pattern, length);
     if (emptyData) {
-        for (size_t at = 0; at + kSectorHeaderSize <= kTrackBytes; at += kSectorHeaderSize) {
+        for (size_t at = 0; at + kSectorHeaderSize <= length; at += kSectorHeaderSize) {
             track[at + kSectorDataSizeAt] = track[at + kSectorDataSizeAt + 1] = 0;
         }
+    }
+    for (size_t filled = length; filled < kTrackBytes; filled *= 2) {
+        std::memcpy(track + filled, track, filled <= kTrackBytes - filled ? filled : kTrackBytes - filled);
     }
 }
 

@@ -1,15 +1,19 @@
 // A small model of the D88 reader's rules, written apart from the reader and
 // working on the image's bytes in memory by plain indexing, with no streams:
-// the model-check target holds the reader to it.
+// the model-check target holds the reader to it. Like the rest of the
+// harness it stays out of the coverage the fuzzer steers by.
 #pragma once
 
+#include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "fuzz_support.h"
 
 namespace model {
 
@@ -93,7 +97,7 @@ public:
     int tableEntries = 0;  // 164, or fewer when the first track starts at 0x2A0 to 0x2AF
     bool oneSide = false;  // single-sided media numbered one track a cylinder
 
-    void Select(size_t index) {
+    FUZZ_UNCOVERED void Select(size_t index) {
         diskAt = disks[index];
         diskSize = Le32(diskAt + 0x1C);
         uint32_t first = 0;
@@ -121,7 +125,7 @@ public:
     Side SideOf(int track) const { return oneSide ? Side{track, 0} : Side{track / 2, track % 2}; }
     bool InsideHeader(uint32_t entry) const { return entry < 0x20 + 4u * static_cast<uint32_t>(tableEntries); }
     // Whether the file holds a disk: the listings' words for it when it does not, else nullptr.
-    const char* NoDisk() const {
+    FUZZ_UNCOVERED const char* NoDisk() const {
         if (disks.empty()) {
             return kShorterThanHeader;
         }
@@ -144,7 +148,7 @@ public:
         return name;
     }
 
-    Search Find(int track, int c, int h, int r, int n, int maxLength) const {
+    FUZZ_UNCOVERED Search Find(int track, int c, int h, int r, int n, int maxLength) const {
         Search s = {1, 0, 0, 0, 0, 0, 0};
         const uint32_t entry = Entry(track);
         if (entry == 0) {
@@ -194,7 +198,7 @@ public:
     }
 
     // Every header a listing walk visits, with what a search for its ID returns.
-    std::vector<Record> List(int track) const {
+    FUZZ_UNCOVERED std::vector<Record> List(int track) const {
         std::vector<Record> list;
         const uint32_t entry = Entry(track);
         if (entry == 0 || entry > diskSize) {
@@ -202,7 +206,8 @@ public:
         }
         uint64_t at = diskAt + entry;
         bool ended = false;
-        std::set<uint32_t> ids;
+        // The IDs met so far, sorted, kept in one block across records.
+        std::vector<uint32_t> ids;
         while (list.size() < 65535 && at + 16 <= size) {
             Record rec = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], Le16(at + 4), Le16(at + 14),
                           bytes[at + 7], bytes[at + 8], 0, 0, at};
@@ -213,8 +218,15 @@ public:
             } else if (rec.count == 0) {
                 rec.reach = 2;
                 ended = true;
-            } else if (!ids.insert(static_cast<uint32_t>(rec.c) << 24 | static_cast<uint32_t>(rec.h) << 16 | static_cast<uint32_t>(rec.r) << 8 | static_cast<uint32_t>(rec.n)).second) {
-                rec.reach = 1;
+            } else {
+                const uint32_t id = static_cast<uint32_t>(rec.c) << 24 | static_cast<uint32_t>(rec.h) << 16 |
+                                    static_cast<uint32_t>(rec.r) << 8 | static_cast<uint32_t>(rec.n);
+                const auto place = std::lower_bound(ids.begin(), ids.end(), id);
+                if (place != ids.end() && *place == id) {
+                    rec.reach = 1;
+                } else {
+                    ids.insert(place, id);
+                }
             }
             list.push_back(rec);
             if (rec.present < rec.dataSize || static_cast<int>(list.size()) == rec.count) {
@@ -228,22 +240,30 @@ public:
     // A regular track: every header states the number of headers as its
     // count and the first header's C, H and N, holds 128 << N bytes, and the
     // R values are distinct and without a gap.
-    Summary Summarize(int track) const {
-        const std::vector<Record> list = List(track);
+    Summary Summarize(int track) const { return Summarize(track, List(track)); }
+    // The same, of the track's walk `list` as List gives it.
+    FUZZ_UNCOVERED Summary Summarize(int track, const std::vector<Record>& list) const {
         Summary s = {static_cast<int>(list.size()), false, !list.empty(), -1, -1, -1};
-        std::set<int> rs;
+        std::bitset<256> rs;
         const Side side = SideOf(track);
         for (const Record& rec : list) {
             s.offTrack = s.offTrack || rec.c != side.c || rec.h != side.h;
             const Record& first = list.front();
             const int64_t expected = rec.n < 24 ? int64_t{128} << rec.n : -1;
             s.regular = s.regular && rec.c == first.c && rec.h == first.h && rec.n == first.n &&
-                        rec.count == s.headers && rec.dataSize == expected && rs.insert(rec.r).second;
+                        rec.count == s.headers && rec.dataSize == expected && !rs.test(static_cast<size_t>(rec.r));
+            rs.set(static_cast<size_t>(rec.r));
         }
-        if (s.regular && *rs.rbegin() - *rs.begin() + 1 == s.headers) {
+        int low = 255;
+        int high = 0;
+        for (const Record& rec : list) {
+            low = rec.r < low ? rec.r : low;
+            high = rec.r > high ? rec.r : high;
+        }
+        if (s.regular && high - low + 1 == s.headers) {
             s.sizeCode = list.front().n;
-            s.firstR = *rs.begin();
-            s.lastR = *rs.rbegin();
+            s.firstR = low;
+            s.lastR = high;
         } else {
             s.regular = false;
         }
@@ -254,12 +274,12 @@ public:
     size_t size;
 
 private:
-    int Le16(uint64_t at) const { return bytes[at] | bytes[at + 1] << 8; }
-    uint32_t Le32(uint64_t at) const {
+    FUZZ_UNCOVERED int Le16(uint64_t at) const { return bytes[at] | bytes[at + 1] << 8; }
+    FUZZ_UNCOVERED uint32_t Le32(uint64_t at) const {
         return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
                static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
     }
-    int Present(uint64_t at, int length) const {
+    FUZZ_UNCOVERED int Present(uint64_t at, int length) const {
         if (at >= size) {
             return 0;
         }
