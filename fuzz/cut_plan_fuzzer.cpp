@@ -21,7 +21,7 @@ namespace {
 
 char g_line[512];
 
-FUZZ_UNCOVERED void CheckDamageLine(const char* name, const RunRead& run, int total) {
+void CheckDamageLine(const char* name, const RunRead& run, int total) {
     FILE* line = fmemopen(g_line, sizeof g_line, "w");
     FUZZ_CHECK(line != nullptr);
     PrintDamage(line, name, run, total);

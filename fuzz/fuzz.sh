@@ -22,6 +22,10 @@ case "$target" in
   *) echo "fuzz.sh: no such target: $target" >&2; exit 2 ;;
 esac
 
+# The printf formats are checked when compiled (-Wformat=2); the sanitizer's
+# second look at each one costs the listing target a fifth of its speed.
+export ASAN_OPTIONS=check_printf=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+
 work=$build/fuzz-work/$target
 rm -rf "$work" && mkdir -p "$work/corpus" "$build/artifacts"
 cp "$here/corpus/$corpus"/* "$work/corpus/" 2>/dev/null || true

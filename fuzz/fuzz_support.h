@@ -20,9 +20,6 @@
         }                                                                                       \
     } while (0)
 
-// The harness's own loops stay out of the coverage the fuzzer steers by.
-#define FUZZ_UNCOVERED __attribute__((no_sanitize("coverage")))
-
 // `size` bytes of `data` as a binary stream, for D88File::OpenStream.
 inline FILE* MemoryStream(const uint8_t* data, size_t size) {
     static uint8_t empty;
@@ -40,7 +37,7 @@ public:
     static constexpr uint8_t kSentinel = 0xA5;
 
     // The first `length` bytes (0 when negative), ready for one call.
-    FUZZ_UNCOVERED uint8_t* Take(int length) {
+    uint8_t* Take(int length) {
         size = length < 0 ? 0 : length > kCapacity ? kCapacity : length;
         ASAN_UNPOISON_MEMORY_REGION(bytes, kCapacity);
         std::memset(bytes, kSentinel, static_cast<size_t>(size));
@@ -51,7 +48,7 @@ public:
     const uint8_t* Bytes() const { return bytes; }
 
     // True when no byte from `from` on was written.
-    FUZZ_UNCOVERED bool UntouchedFrom(int from) const {
+    bool UntouchedFrom(int from) const {
         static uint8_t sentinels[kCapacity];
         if (sentinels[0] != kSentinel) {
             std::memset(sentinels, kSentinel, sizeof sentinels);
@@ -65,7 +62,7 @@ private:
 };
 
 // True when all `length` bytes at `at` are zero.
-FUZZ_UNCOVERED inline bool AllZero(const uint8_t* at, int length) {
+inline bool AllZero(const uint8_t* at, int length) {
     for (int i = 0; i < length; ++i) {
         if (at[i] != 0) {
             return false;
@@ -75,7 +72,7 @@ FUZZ_UNCOVERED inline bool AllZero(const uint8_t* at, int length) {
 }
 
 // True when the text holds printable ASCII and line ends only.
-FUZZ_UNCOVERED inline bool PrintableLines(const char* text, size_t length) {
+inline bool PrintableLines(const char* text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c != '\n' && (c < 0x20 || c > 0x7E)) {

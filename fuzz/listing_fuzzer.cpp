@@ -9,12 +9,11 @@
 // data past 4 KiB that a walk seeks over, and for 64 disks (a disk size of 0
 // repeats one header). Track entries can share sectors, so more bytes only
 // repeat what these reach; the walk bound is the long-track target's ground.
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "d88ls.h"
 #include "fuzz_support.h"
@@ -24,9 +23,15 @@ using namespace dorvak;
 
 namespace {
 
-using nlohmann::json;
+// The listing is parsed with simdjson: its DOM is one block per document, so
+// a listing of thousands of sectors costs no allocation per value.
+using simdjson::dom::element;
 
 constexpr int kTrackLimit = 256;
+// The listings' walks read at most this many headers: a file's own bound,
+// 4,096 or more, lets one 8 KiB input print a megabyte, and the stop at the
+// bound is reached just as well at 512.
+constexpr int kHeaderBound = 512;
 constexpr int kFileLimit = 100000;
 
 // The track whose walk was listed first from a place in the file.
@@ -44,30 +49,67 @@ std::string Grouped(uint64_t value) {
     return digits;
 }
 
-FUZZ_UNCOVERED void CheckSectors(const json& sectors, const std::vector<model::Record>& want, size_t listed) {
+// A member's value; a member that is missing or of another type fails the check.
+int64_t Int(element object, const char* key) {
+    int64_t value = 0;
+    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
+    return value;
+}
+bool Bool(element object, const char* key) {
+    bool value = false;
+    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
+    return value;
+}
+std::string_view Text(element object, const char* key) {
+    std::string_view value;
+    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
+    return value;
+}
+simdjson::dom::array Array(element object, const char* key) {
+    simdjson::dom::array value;
+    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
+    return value;
+}
+bool Has(element object, const char* key) { return object[key].error() == simdjson::SUCCESS; }
+
+// A {"disk", "track"} member.
+bool IsPlace(element object, const char* key, int64_t disk, int64_t track) {
+    element place;
+    return object[key].get(place) == simdjson::SUCCESS && Int(place, "disk") == disk && Int(place, "track") == track;
+}
+
+void CheckSectors(simdjson::dom::array sectors, const std::vector<model::Record>& want, size_t listed) {
     FUZZ_CHECK(sectors.size() == listed);
     static const char* const kReach[] = {"found", "shadowed", "count-0", "past-count-0"};
-    for (size_t i = 0; i < listed; ++i) {
-        const json& s = sectors[i];
-        const model::Record& w = want[i];
-        FUZZ_CHECK(s["c"] == w.c && s["h"] == w.h && s["r"] == w.r && s["n"] == w.n);
-        FUZZ_CHECK(s["count"] == w.count && s["dataSize"] == w.dataSize && s["present"] == w.present);
-        FUZZ_CHECK(s["status"] == w.status && s["reach"] == kReach[w.reach] && s["found"] == (w.reach == 0));
-        FUZZ_CHECK(s["marks"] == json(model::Marks(w.deleted, w.status, w.present < w.dataSize, w.reach)));
+    size_t i = 0;
+    for (element s : sectors) {
+        const model::Record& w = want[i++];
+        FUZZ_CHECK(Int(s, "c") == w.c && Int(s, "h") == w.h && Int(s, "r") == w.r && Int(s, "n") == w.n);
+        FUZZ_CHECK(Int(s, "count") == w.count && Int(s, "dataSize") == w.dataSize && Int(s, "present") == w.present);
+        FUZZ_CHECK(Int(s, "status") == w.status && Text(s, "reach") == kReach[w.reach]);
+        FUZZ_CHECK(Bool(s, "found") == (w.reach == 0));
+        const std::vector<std::string> marks = model::Marks(w.deleted, w.status, w.present < w.dataSize, w.reach);
+        simdjson::dom::array got = Array(s, "marks");
+        FUZZ_CHECK(got.size() == marks.size());
+        size_t m = 0;
+        for (element mark : got) {
+            std::string_view name;
+            FUZZ_CHECK(mark.get(name) == simdjson::SUCCESS && name == marks[m++]);
+        }
     }
 }
 
 // The JSON listing against the model: every disk listed, every present
 // track with its place, its sectors (or the earlier track whose walk starts
 // at the same place), the listing's bounds, and what a file without a disk is.
-FUZZ_UNCOVERED void CheckJson(const json& doc, const model::Image& m, const ListingOptions& options) {
-    FUZZ_CHECK(doc["diskCount"] == m.disks.size() && doc["moreDisks"] == m.more);
+void CheckJson(element doc, const model::Image& m, const ListingOptions& options) {
+    FUZZ_CHECK(Int(doc, "diskCount") == static_cast<int64_t>(m.disks.size()) && Bool(doc, "moreDisks") == m.more);
+    simdjson::dom::array disks = Array(doc, "disks");
+    auto nextDisk = disks.begin();
     std::map<uint64_t, Earlier> starts;
     int idsLeft = kFileLimit;
     bool limitReached = false;
-    // The walks of a listing read at most size / 8 headers, and at least 4,096.
-    const int64_t bound = std::max<int64_t>(4096, static_cast<int64_t>(m.size / 8));
-    int64_t headersLeft = bound;
+    int64_t headersLeft = kHeaderBound;
     bool stopped = false;
     size_t listedDisks = 0;
     for (size_t disk = 0; disk < m.disks.size() && !stopped; ++disk) {
@@ -76,11 +118,15 @@ FUZZ_UNCOVERED void CheckJson(const json& doc, const model::Image& m, const List
         }
         model::Image selected = m;
         selected.Select(disk);
-        FUZZ_CHECK(listedDisks < doc["disks"].size());
-        const json& d = doc["disks"][listedDisks++];
-        FUZZ_CHECK(d["index"] == disk && d["size"] == selected.diskSize && d["offset"] == selected.diskAt);
-        FUZZ_CHECK(d["mediaType"] == selected.MediaType() && d["writeProtect"] == selected.WriteProtect());
-        FUZZ_CHECK(d["trackTable"] == selected.tableEntries);
+        FUZZ_CHECK(listedDisks++ < disks.size());
+        const element d = *nextDisk;
+        ++nextDisk;
+        FUZZ_CHECK(Int(d, "index") == static_cast<int64_t>(disk) && Int(d, "size") == selected.diskSize);
+        FUZZ_CHECK(Int(d, "offset") == static_cast<int64_t>(selected.diskAt));
+        FUZZ_CHECK(Int(d, "mediaType") == selected.MediaType() && Int(d, "writeProtect") == selected.WriteProtect());
+        FUZZ_CHECK(Int(d, "trackTable") == selected.tableEntries);
+        simdjson::dom::array tracks = Array(d, "tracks");
+        auto nextTrack = tracks.begin();
         size_t listedTracks = 0;
         for (int track = 0; track < 164; ++track) {
             const uint32_t entry = selected.Entry(track);
@@ -92,22 +138,26 @@ FUZZ_UNCOVERED void CheckJson(const json& doc, const model::Image& m, const List
             const std::vector<model::Record> walk = entry <= selected.diskSize && !sameAs ? selected.List(track)
                                                                                             : std::vector<model::Record>();
             if (entry <= selected.diskSize && !sameAs && static_cast<int64_t>(walk.size()) > headersLeft) {
-                FUZZ_CHECK(doc["stopped"] == json({{"disk", disk}, {"track", track}, {"headerBound", bound}}));
+                FUZZ_CHECK(IsPlace(doc, "stopped", static_cast<int64_t>(disk), track));
+                FUZZ_CHECK(Int(doc["stopped"], "headerBound") == kHeaderBound);
                 stopped = true;
                 break;
             }
-            FUZZ_CHECK(listedTracks < d["tracks"].size());
-            const json& t = d["tracks"][listedTracks++];
+            FUZZ_CHECK(listedTracks++ < tracks.size());
+            const element t = *nextTrack;
+            ++nextTrack;
             const model::Side side = selected.SideOf(track);
-            FUZZ_CHECK(t["track"] == track && t["c"] == side.c && t["h"] == side.h && t["entry"] == entry);
+            FUZZ_CHECK(Int(t, "track") == track && Int(t, "c") == side.c && Int(t, "h") == side.h);
+            FUZZ_CHECK(Int(t, "entry") == entry);
             if (entry > selected.diskSize) {
-                FUZZ_CHECK(t["place"] == "past-disk" && t["followed"] == false && !t.contains("sameAs"));
+                FUZZ_CHECK(Text(t, "place") == "past-disk" && !Bool(t, "followed") && !Has(t, "sameAs"));
                 continue;
             }
-            FUZZ_CHECK(t["place"] == (selected.InsideHeader(entry) ? "inside-header" : "in-disk") && t["followed"] == true);
+            FUZZ_CHECK(Text(t, "place") == (selected.InsideHeader(entry) ? "inside-header" : "in-disk"));
+            FUZZ_CHECK(Bool(t, "followed"));
             if (sameAs) {
-                FUZZ_CHECK(t["sameAs"] == json({{"disk", starts[start].disk}, {"track", starts[start].track}}));
-                FUZZ_CHECK(!t.contains("sectors"));
+                FUZZ_CHECK(IsPlace(t, "sameAs", starts[start].disk, starts[start].track));
+                FUZZ_CHECK(!Has(t, "sectors"));
                 continue;
             }
             starts[start] = {static_cast<int>(disk), track};
@@ -118,22 +168,23 @@ FUZZ_UNCOVERED void CheckJson(const json& doc, const model::Image& m, const List
             for (const model::Record& rec : walk) {
                 offTrack = offTrack || rec.c != side.c || rec.h != side.h;
             }
-            FUZZ_CHECK(!t.contains("sameAs") && !t.contains("joins"));
-            FUZZ_CHECK(t["sectorCount"] == walk.size() && t["more"] == walk.size() - listed);
-            FUZZ_CHECK(t["offTrack"] == offTrack);
-            CheckSectors(t["sectors"], walk, listed);
+            FUZZ_CHECK(!Has(t, "sameAs") && !Has(t, "joins"));
+            FUZZ_CHECK(Int(t, "sectorCount") == static_cast<int64_t>(walk.size()));
+            FUZZ_CHECK(Int(t, "more") == static_cast<int64_t>(walk.size() - listed));
+            FUZZ_CHECK(Bool(t, "offTrack") == offTrack);
+            CheckSectors(Array(t, "sectors"), walk, listed);
             if (!options.all) {
                 idsLeft -= static_cast<int>(listed);
                 limitReached = limitReached || (idsLeft == 0 && walk.size() > listed);
             }
         }
-        FUZZ_CHECK(d["tracks"].size() == listedTracks);
+        FUZZ_CHECK(tracks.size() == listedTracks);
     }
-    FUZZ_CHECK(doc["disks"].size() == listedDisks);
-    FUZZ_CHECK(doc.value("limitReached", false) == limitReached);
-    FUZZ_CHECK(doc.contains("stopped") == stopped);
+    FUZZ_CHECK(disks.size() == listedDisks);
+    FUZZ_CHECK((Has(doc, "limitReached") && Bool(doc, "limitReached")) == limitReached);
+    FUZZ_CHECK(Has(doc, "stopped") == stopped);
     const char* noDisk = m.NoDisk();
-    FUZZ_CHECK(noDisk != nullptr ? doc["noDisk"] == Grouped(m.size) + " bytes, " + noDisk : !doc.contains("noDisk"));
+    FUZZ_CHECK(noDisk != nullptr ? Text(doc, "noDisk") == Grouped(m.size) + " bytes, " + noDisk : !Has(doc, "noDisk"));
 }
 
 }  // namespace
@@ -143,22 +194,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const int disk = data[0] >> 2;
-    const ListingOptions options = {disk == 63 ? -1 : disk, (data[0] & 2) != 0, (data[0] & 1) != 0};
+    const ListingOptions options = {disk == 63 ? -1 : disk, (data[0] & 2) != 0, (data[0] & 1) != 0, false,
+                                    kHeaderBound};
     D88File image;
     FUZZ_CHECK(image.OpenStream(MemoryStream(data + 1, size - 1)));
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* out = open_memstream(&text, &length);
+    // One buffer for every listing, larger than any can be (64 disks of 164
+    // track lines and the bounded sectors are under 2 MB): no allocation, and
+    // no fresh pages, per input.
+    static char text[4 << 20];
+    FILE* out = fmemopen(text, sizeof text, "w");
     FUZZ_CHECK(out != nullptr);
     FUZZ_CHECK(WriteListing(out, image, options));
+    const long written = std::ftell(out);
     FUZZ_CHECK(std::fclose(out) == 0);
-    FUZZ_CHECK(length > 0 && text[length - 1] == '\n');
+    FUZZ_CHECK(written > 0 && written < static_cast<long>(sizeof text));
+    const size_t length = static_cast<size_t>(written);
+    FUZZ_CHECK(text[length - 1] == '\n');
     FUZZ_CHECK(PrintableLines(text, length));
     if (options.json) {
-        const nlohmann::json doc = nlohmann::json::parse(text, text + length, nullptr, false);
-        FUZZ_CHECK(!doc.is_discarded());
+        static simdjson::dom::parser parser;
+        element doc;
+        FUZZ_CHECK(parser.parse(text, length).get(doc) == simdjson::SUCCESS);
         CheckJson(doc, model::Image(data + 1, size - 1), options);
     }
-    std::free(text);
     return 0;
 }

@@ -1,29 +1,49 @@
 #!/usr/bin/env bash
-# The long fuzz run: every target at once, one worker each, for MINUTES
-# (default 10), each from its kept corpus. Prints each target's runs, speed,
-# coverage and corpus size, and the runs in all; fails if any target found a
-# crash, leak, timeout or out-of-memory, which it leaves in BUILD_DIR/artifacts.
-#   fuzz/long-run.sh FUZZ_BUILD_DIR [MINUTES]
+# The long fuzz run: every target at once for MINUTES (default 10), from its
+# kept corpus. The four targets that run about a thousand inputs a second
+# (sweep, model, listing, long track) get WORKERS processes each (default 1),
+# the reader and cut-plan targets, ten times as fast, one. Prints each
+# target's runs, speed and corpus, and the runs in all; fails if any target
+# found a crash, leak, timeout or out-of-memory, which it leaves in
+# BUILD_DIR/artifacts.
+#   fuzz/long-run.sh FUZZ_BUILD_DIR [MINUTES] [WORKERS]
+# Ten million runs of every target: `fuzz/long-run.sh BUILD 60 4` on this
+# project's 15-core machine (README, "Fuzzing").
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath -- "$1")
 seconds=$((${2:-10} * 60))
+slow_workers=${3:-1}
 logs=$build/long-run
 rm -rf "$logs" "$build/artifacts" && mkdir -p "$logs"
 targets=(reader_fuzzer sweep_fuzzer cut_plan_fuzzer model_fuzzer listing_fuzzer long_track_fuzzer)
 for target in "${targets[@]}"; do
-  "$here/fuzz.sh" "$build" "$target" "$seconds" >"$logs/$target.log" 2>&1 &
+  mkdir -p "$logs/$target"
+  case "$target" in
+    reader_fuzzer | cut_plan_fuzzer) workers=1 ;;
+    *) workers=$slow_workers ;;
+  esac
+  if [ "$workers" -gt 1 ]; then
+    # libFuzzer's jobs: each a whole run of its own, logged to fuzz-JOB.log.
+    (cd "$logs/$target" && "$here/fuzz.sh" "$build" "$target" "$seconds" -jobs="$workers" -workers="$workers" \
+      >driver.log 2>&1) &
+  else
+    "$here/fuzz.sh" "$build" "$target" "$seconds" >"$logs/$target/fuzz-0.log" 2>&1 &
+  fi
 done
 failed=0
 wait || failed=1
 total=0
 for target in "${targets[@]}"; do
-  log=$logs/$target.log
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 | sed -E 's/^#[0-9]+[[:space:]]+DONE[[:space:]]+//' || true)
-  printf '%-18s %12s runs %8s/s  %s\n' "$target" "${runs:-?}" "${speed:-?}" "$done_line"
-  total=$((total + ${runs:-0}))
+  runs=0
+  speed=0
+  for log in "$logs/$target"/fuzz-*.log; do
+    runs=$((runs + $(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1 || echo 0)))
+    speed=$((speed + $(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1 || echo 0)))
+  done
+  corpus=$(ls "$build/fuzz-work/$target/corpus" | wc -l)
+  printf '%-18s %12s runs %8s/s  corpus %s\n' "$target" "$runs" "$speed" "$corpus"
+  total=$((total + runs))
 done
 echo "runs in all: $total"
 if ls "$build"/artifacts/* >/dev/null 2>&1; then

@@ -23,7 +23,7 @@ SectorRecord g_records[16];
 Dest<64> g_dest;
 
 // The disk header: one disk as large as can be, track 0 right after the header.
-FUZZ_UNCOVERED void WriteDiskHeader() {
+void WriteDiskHeader() {
     std::memset(g_image, 0, kDiskHeaderSize);
     g_image[kDiskSizeAt] = g_image[kDiskSizeAt + 1] = g_image[kDiskSizeAt + 2] = g_image[kDiskSizeAt + 3] = 0xFF;
     g_image[kTrackTableAt] = kDiskHeaderSize & 0xFF;
@@ -33,7 +33,7 @@ FUZZ_UNCOVERED void WriteDiskHeader() {
 // The pattern, with its data sizes emptied if asked (the pattern is then
 // whole 16-byte pieces, as is the track), is copied once and then doubled,
 // so a megabyte costs some twenty copies rather than thousands.
-FUZZ_UNCOVERED void RepeatPattern(const uint8_t* pattern, size_t length, bool emptyData) {
+void RepeatPattern(const uint8_t* pattern, size_t length, bool emptyData) {
     uint8_t* track = g_image + kDiskHeaderSize;
     std::memcpy(track, pattern, length);
     if (emptyData) {

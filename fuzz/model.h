@@ -97,7 +97,7 @@ public:
     int tableEntries = 0;  // 164, or fewer when the first track starts at 0x2A0 to 0x2AF
     bool oneSide = false;  // single-sided media numbered one track a cylinder
 
-    FUZZ_UNCOVERED void Select(size_t index) {
+    void Select(size_t index) {
         diskAt = disks[index];
         diskSize = Le32(diskAt + 0x1C);
         uint32_t first = 0;
@@ -125,7 +125,7 @@ public:
     Side SideOf(int track) const { return oneSide ? Side{track, 0} : Side{track / 2, track % 2}; }
     bool InsideHeader(uint32_t entry) const { return entry < 0x20 + 4u * static_cast<uint32_t>(tableEntries); }
     // Whether the file holds a disk: the listings' words for it when it does not, else nullptr.
-    FUZZ_UNCOVERED const char* NoDisk() const {
+    const char* NoDisk() const {
         if (disks.empty()) {
             return kShorterThanHeader;
         }
@@ -148,7 +148,7 @@ public:
         return name;
     }
 
-    FUZZ_UNCOVERED Search Find(int track, int c, int h, int r, int n, int maxLength) const {
+    Search Find(int track, int c, int h, int r, int n, int maxLength) const {
         Search s = {1, 0, 0, 0, 0, 0, 0};
         const uint32_t entry = Entry(track);
         if (entry == 0) {
@@ -198,7 +198,7 @@ public:
     }
 
     // Every header a listing walk visits, with what a search for its ID returns.
-    FUZZ_UNCOVERED std::vector<Record> List(int track) const {
+    std::vector<Record> List(int track) const {
         std::vector<Record> list;
         const uint32_t entry = Entry(track);
         if (entry == 0 || entry > diskSize) {
@@ -242,7 +242,7 @@ public:
     // R values are distinct and without a gap.
     Summary Summarize(int track) const { return Summarize(track, List(track)); }
     // The same, of the track's walk `list` as List gives it.
-    FUZZ_UNCOVERED Summary Summarize(int track, const std::vector<Record>& list) const {
+    Summary Summarize(int track, const std::vector<Record>& list) const {
         Summary s = {static_cast<int>(list.size()), false, !list.empty(), -1, -1, -1};
         std::bitset<256> rs;
         const Side side = SideOf(track);
@@ -274,12 +274,12 @@ public:
     size_t size;
 
 private:
-    FUZZ_UNCOVERED int Le16(uint64_t at) const { return bytes[at] | bytes[at + 1] << 8; }
-    FUZZ_UNCOVERED uint32_t Le32(uint64_t at) const {
+    int Le16(uint64_t at) const { return bytes[at] | bytes[at + 1] << 8; }
+    uint32_t Le32(uint64_t at) const {
         return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
                static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
     }
-    FUZZ_UNCOVERED int Present(uint64_t at, int length) const {
+    int Present(uint64_t at, int length) const {
         if (at >= size) {
             return 0;
         }

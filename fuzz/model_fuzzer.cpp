@@ -92,6 +92,10 @@ void CheckTrack(D88File& image, const model::Image& m, int track) {
         FUZZ_CHECK(s.c == w.c && s.h == w.h && s.r == w.r && s.n == w.n && s.count == w.count);
         FUZZ_CHECK(s.dataSize == w.dataSize && s.deleted == w.deleted && s.status == w.status);
         FUZZ_CHECK(static_cast<int>(s.reach) == w.reach && s.present == w.present && s.position == i);
+        // A shadowed sector's ID is an earlier one's: its searches are that one's.
+        if (s.reach == SearchReach::kShadowed) {
+            continue;
+        }
         CheckSearch(image, m, track, s.c, s.h, s.r, s.n, 1024);
         CheckSearch(image, m, track, s.c, s.h, s.r + 1, s.n, 100);
         CheckRun(image, m, {track, s.c, s.h, s.r, s.n}, kRunLength);

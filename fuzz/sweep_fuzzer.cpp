@@ -1,6 +1,7 @@
 // The whole-image sweep: the input is the image. Every disk is selected and
 // every present track listed, and every listed sector (up to 64 a track) is
-// read by ID and as the start of a run, into buffers guarded at the end.
+// read by ID and as the start of a run, into buffers guarded at the end (a
+// shadowed one is read as the sector it shares its ID with).
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
 // header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
@@ -28,6 +29,10 @@ void SweepTrack(D88File& image, int track) {
     FUZZ_CHECK(listed >= 0 && listed <= kListed);
     for (int i = 0; i < listed; ++i) {
         const SectorRecord& s = g_records[i];
+        // A shadowed sector's ID is an earlier one's: its reads are that one's.
+        if (s.reach == SearchReach::kShadowed) {
+            continue;
+        }
         const int got = image.ReadSector(track, s.c, s.h, s.r, s.n, g_dest.Take(kReadLength), kReadLength);
         FUZZ_CHECK(got >= 0 && got <= kReadLength);
         FUZZ_CHECK(g_dest.UntouchedFrom(got));

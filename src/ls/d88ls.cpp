@@ -347,7 +347,9 @@ void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool jso
 bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
     const int disks = image.GetDiskCount();
     const int64_t bySize = image.GetFileSize() / kFileBytesPerHeader;
-    const int64_t headerBound = bySize > kMinHeaderBound ? bySize : kMinHeaderBound;
+    const int64_t headerBound = options.headerBound > 0   ? options.headerBound
+                                : bySize > kMinHeaderBound ? bySize
+                                                           : kMinHeaderBound;
     ListingState state = {options.all, kDefaultFileLimit, false, headerBound, headerBound, false, 0, 0};
     const DiskPresence presence = image.JudgeDiskPresence();
     // A new listing: no walk is listed yet.

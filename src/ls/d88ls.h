@@ -2,18 +2,23 @@
 // JSON document with the same facts.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "../image/d88_file.h"
 
 // What a listing shows: every disk or only disk `only` (-1 for all), the
 // first 256 sector IDs of a track or all of them, as text or as JSON; with
-// disksOnly, the disks' own lines and no tracks.
+// disksOnly, the disks' own lines and no tracks. headerBound is the most
+// sector headers the listing's walks read; 0 for the file's own bound,
+// max(4,096, S / 8) for a file of S bytes (a smaller one keeps a fuzzer's
+// listings short).
 struct ListingOptions {
     int only;
     bool all;
     bool json;
     bool disksOnly = false;
+    int64_t headerBound = 0;
 };
 
 // Writes the listing of `image`, which is open, to `out`. False when a disk
