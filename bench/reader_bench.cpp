@@ -7,21 +7,39 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "cut_plan.h"
 #include "d88_builder.h"
-#include "test_files.h"
 
 using namespace dorvak;
 
-D88File g_image;
-
 namespace {
 
-// One scratch folder for the whole run, holding every image used.
-const TempDir& Scratch() {
-    static const TempDir dir;
-    return dir;
+// One scratch folder for the whole run, holding every image used; removed
+// when the run ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dorvak-bench-XXXXXX").string();
+        path = mkdtemp(pattern.data()) != nullptr ? pattern : ".";
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (path != ".") {
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+const ScratchFolder& Scratch() {
+    static const ScratchFolder folder;
+    return folder;
 }
 
 std::string Image(const std::string& name, const Bytes& bytes) {
@@ -107,13 +125,14 @@ void WholeCutPlan(benchmark::State& state) {
     int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, 1);
     static PlanResult plan;
+    static D88File image;
     for (auto _ : state) {
-        g_image.Open(SampleImage().c_str());
-        g_image.SelectDisk(0);
-        g_image.SetSectorRange(1, 5);
-        RunCutPlan(&plan);
+        image.Open(SampleImage().c_str());
+        image.SelectDisk(0);
+        image.SetSectorRange(1, 5);
+        RunCutPlan(image, SampleImage().c_str(), &plan);
         benchmark::DoNotOptimize(plan.whole);
-        g_image.Open(nullptr);
+        image.Open(nullptr);
     }
     std::fflush(stdout);
     dup2(savedStdout, 1);

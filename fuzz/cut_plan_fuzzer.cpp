@@ -15,8 +15,6 @@
 
 using namespace dorvak;
 
-D88File g_image;
-
 namespace {
 
 char g_line[512];
@@ -35,15 +33,15 @@ void CheckDamageLine(const char* name, const RunRead& run, int total) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FUZZ_CHECK(g_image.OpenStream(MemoryStream(data, size)));
-    g_image.SelectDisk(kPlanDisk);
-    g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
-    for (int i = 0; i < kPlannedCutCount; ++i) {
-        const PlannedCut cut = PlanCut(i);
+    D88File image;
+    FUZZ_CHECK(image.OpenStream(MemoryStream(data, size)));
+    image.SelectDisk(kPlanDisk);
+    image.SetSectorRange(kPlanFirstR, kPlanLastR);
+    for (const PlannedCut& cut : kCutPlan) {
         const int total = cut.skip + cut.length;
         // What an earlier piece left must not show through.
         std::memset(g_stagingBuffer, 0xA5, static_cast<size_t>(total));
-        const RunRead run = ReadPiece(cut.start, total);
+        const RunRead run = ReadPiece(image, cut.start, total);
         FUZZ_CHECK(run.done >= 0 && run.done <= total && run.done % 1024 == 0);
         if (run.done < total) {
             FUZZ_CHECK(run.failure.copied >= 0 && run.failure.copied < 1024);
@@ -53,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // The verdict on the plan's tracks, and its line when it has one.
-    const LayoutVerdict verdict = JudgeLayout();
+    const LayoutVerdict verdict = JudgeLayout(image);
     FUZZ_CHECK(verdict.planLayout + verdict.otherLayout <= verdict.tracks);
     if (verdict.otherDisk) {
         FILE* line = fmemopen(g_line, sizeof g_line, "w");

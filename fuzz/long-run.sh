@@ -1,34 +1,34 @@
 #!/usr/bin/env bash
-# The long fuzz run: every target at once for MINUTES (default 10), from its
-# kept corpus. The four targets that run about a thousand inputs a second
-# (sweep, model, listing, long track) get WORKERS processes each (default 1),
-# the reader and cut-plan targets, ten times as fast, one. Prints each
-# target's runs, speed and corpus, and the runs in all; fails if any target
-# found a crash, leak, timeout or out-of-memory, which it leaves in
-# BUILD_DIR/artifacts.
-#   fuzz/long-run.sh FUZZ_BUILD_DIR [MINUTES] [WORKERS]
-# Ten million runs of every target: `fuzz/long-run.sh BUILD 60 4` on this
-# project's 15-core machine (README, "Fuzzing").
+# The long fuzz run: every target at once from its kept corpus, each with
+# WORKERS processes (default 1), until MINUTES (default 10) have passed or,
+# given RUNS, until the target's workers have run RUNS inputs in all,
+# whichever comes first. Prints each target's runs, speed and corpus, and the
+# runs in all; fails if any target found a crash, leak, timeout or
+# out-of-memory, which it leaves in BUILD_DIR/artifacts.
+#   fuzz/long-run.sh FUZZ_BUILD_DIR [MINUTES] [WORKERS] [RUNS]
+# Ten million runs of every target (README, "Fuzzing"):
+#   fuzz/long-run.sh FUZZ_BUILD_DIR 120 5 10000000
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath -- "$1")
 seconds=$((${2:-10} * 60))
-slow_workers=${3:-1}
+workers=${3:-1}
+runs_each=()
+if [ -n "${4:-}" ]; then
+  runs_each=(-runs=$(( ($4 + workers - 1) / workers )))
+fi
 logs=$build/long-run
 rm -rf "$logs" "$build/artifacts" && mkdir -p "$logs"
 targets=(reader_fuzzer sweep_fuzzer cut_plan_fuzzer model_fuzzer listing_fuzzer long_track_fuzzer)
 for target in "${targets[@]}"; do
   mkdir -p "$logs/$target"
-  case "$target" in
-    reader_fuzzer | cut_plan_fuzzer) workers=1 ;;
-    *) workers=$slow_workers ;;
-  esac
   if [ "$workers" -gt 1 ]; then
-    # libFuzzer's jobs: each a whole run of its own, logged to fuzz-JOB.log.
-    (cd "$logs/$target" && "$here/fuzz.sh" "$build" "$target" "$seconds" -jobs="$workers" -workers="$workers" \
+    # libFuzzer's jobs: each a whole run of its own, logged to fuzz-JOB.log;
+    # the fast targets end first and leave their cores to the slow ones.
+    (cd "$logs/$target" && "$here/fuzz.sh" "$build" "$target" "$seconds" "${runs_each[@]}" -jobs="$workers" -workers="$workers" \
       >driver.log 2>&1) &
   else
-    "$here/fuzz.sh" "$build" "$target" "$seconds" >"$logs/$target/fuzz-0.log" 2>&1 &
+    "$here/fuzz.sh" "$build" "$target" "$seconds" "${runs_each[@]}" >"$logs/$target/fuzz-0.log" 2>&1 &
   fi
 done
 failed=0

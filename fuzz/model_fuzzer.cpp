@@ -89,7 +89,7 @@ void CheckTrack(D88File& image, const model::Image& m, int track) {
     for (int i = 0; i < listed; ++i) {
         const SectorRecord& s = g_records[i];
         const model::Record& w = want[static_cast<size_t>(i)];
-        FUZZ_CHECK(s.c == w.c && s.h == w.h && s.r == w.r && s.n == w.n && s.count == w.count);
+        FUZZ_CHECK(s.c == w.c && s.h == w.h && s.r == w.r && s.n == w.n && s.statedCount == w.count);
         FUZZ_CHECK(s.dataSize == w.dataSize && s.deleted == w.deleted && s.status == w.status);
         FUZZ_CHECK(static_cast<int>(s.reach) == w.reach && s.present == w.present && s.position == i);
         // A shadowed sector's ID is an earlier one's: its searches are that one's.

@@ -79,21 +79,48 @@ case "$what" in
           fail "$(basename "$header") does not compile alone with $compiler"
       done
     done
+    # The headers are the format's: the reader and the version, nothing else;
+    # the exported target names no library a user does not have.
+    [ "$(cd "$prefix/include/dorvak" && echo *)" = "d88_file.h version.h" ] ||
+      fail "installed headers: $(cd "$prefix/include/dorvak" && echo *)"
+    if grep -q 'LINK_ONLY\|INTERFACE_LINK_LIBRARIES' "$prefix"/lib*/cmake/dorvak/dorvakTargets.cmake; then
+      fail "the exported target carries link dependencies"
+    fi
     # One version: the header's, the pkg-config file's and the CMake package's.
     version=$(sed -n 's/^#define DORVAK_VERSION_STRING "\(.*\)"/\1/p' "$prefix/include/dorvak/version.h")
     [ "$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --modversion dorvak)" = "$version" ] ||
       fail "dorvak.pc does not carry the version $version"
     grep -q "PACKAGE_VERSION \"$version\"" "$prefix"/lib*/cmake/dorvak/dorvakConfigVersion.cmake ||
       fail "the CMake package does not carry the version $version"
+    # Two programs of another project, from the installed headers alone: a
+    # summary of the sample's disk and tracks, and the hex dump of its first
+    # sector (track 0, ID (0,0,1,3), the file's bytes 704 to 1,727).
     "$build/make_d88" sample "$scratch/sample.d88"
-    { echo "dorvak $version, 80 tracks of ours, 164 of the reader's"; printf '(0,0,%d,3)\n' 1 2 3 4 5; } >"$scratch/expected"
+    {
+      echo "dorvak $version; 1 disks; ours has 80 tracks, the table 164"
+      echo 'disk 0 "DORVAK SAMPLE" media 0x00 size 416688'
+      for track in $(seq 0 79); do
+        echo "  track $track in-disk C $((track / 2)) H $((track % 2)): 5 headers, R 1 to 5 of 1024 bytes"
+      done
+    } >"$scratch/summary.expected"
+    od -An -v -tx1 -w16 -j 704 -N 1024 "$scratch/sample.d88" |
+      awk '{ printf "%06x%s\n", (NR - 1) * 16, $0 }' | sed 's/  */ /g' >"$scratch/hexdump.expected"
     cmake -S "$top/tests/consumer" -B "$scratch/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
     cmake --build "$scratch/with-cmake" >/dev/null
-    "$scratch/with-cmake/consumer" "$scratch/sample.d88" | cmp - "$scratch/expected" || fail "the find_package consumer read wrong IDs"
-    # shellcheck disable=SC2046
-    g++ -std=c++17 "$top/tests/consumer/main.cpp" -o "$scratch/with-pkg-config" \
-      $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs dorvak)
-    "$scratch/with-pkg-config" "$scratch/sample.d88" | cmp - "$scratch/expected" || fail "the pkg-config consumer read wrong IDs"
+    for way in with-cmake with-pkg-config; do
+      if [ "$way" = with-pkg-config ]; then
+        mkdir -p "$scratch/$way"
+        for program in summary hexdump; do
+          # shellcheck disable=SC2046
+          g++ -std=c++17 -Wall -Wextra -Werror "$top/tests/consumer/$program.cpp" -o "$scratch/$way/$program" \
+            $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs dorvak)
+        done
+      fi
+      "$scratch/$way/summary" "$scratch/sample.d88" | cmp - "$scratch/summary.expected" ||
+        fail "the summary built $way says other things of the sample"
+      "$scratch/$way/hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
+        fail "the hex dump built $way shows other bytes"
+    done
     echo "the installed library works with find_package and with pkg-config"
     ;;
   *) fail "usage: check-packages.sh deb|zip|library BUILD_DIR [WINDOWS_BUILD_DIR]" ;;

@@ -1,5 +1,6 @@
 // Opening a D88 file, indexing its disks and selecting one.
 #include "d88_file.h"
+#include "little_endian.h"
 
 #include <gtest/gtest.h>
 

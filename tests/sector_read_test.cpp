@@ -261,13 +261,13 @@ TEST(Offsets, TrackOffsetSumDoesNotWrapAt32Bits) {
 namespace dorvak {
 
 static bool operator==(const SectorRecord& a, const SectorRecord& b) {
-    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.count == b.count &&
+    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.statedCount == b.statedCount &&
            a.dataSize == b.dataSize && a.deleted == b.deleted && a.status == b.status;
 }
 
 static std::ostream& operator<<(std::ostream& out, const SectorRecord& s) {
     return out << "(" << int{s.c} << "," << int{s.h} << "," << int{s.r} << "," << int{s.n} << ") count "
-               << s.count << " size " << s.dataSize << " deleted " << int{s.deleted} << " status "
+               << s.statedCount << " size " << s.dataSize << " deleted " << int{s.deleted} << " status "
                << int{s.status};
 }
 

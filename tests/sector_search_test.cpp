@@ -1,6 +1,7 @@
 // How a sector search ends, what a listing says a search will find, and the
 // image file itself: refusals, identity, the disks past the index.
 #include "d88_file.h"
+#include "d88_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,6 @@ namespace {
 Sector WithCount(Sector s, int count) {
     s.count = count;
     return s;
-}
-
-const char* EndName(SearchEnd end) {
-    switch (end) {
-        case SearchEnd::kFound: return "found";
-        case SearchEnd::kNoTrack: return "no track";
-        case SearchEnd::kTrackPastDisk: return "track past disk";
-        case SearchEnd::kTrackUnreachable: return "track unreachable";
-        case SearchEnd::kCountEnded: return "count ended";
-        case SearchEnd::kZeroCount: return "zero count";
-        case SearchEnd::kFileEnded: return "file ended";
-        case SearchEnd::kWalkBound: return "walk bound";
-    }
-    return "?";
 }
 
 TEST(FindSector, SaysHowTheSearchEnded) {
@@ -97,7 +84,7 @@ TEST(FindSector, SaysHowTheSearchEnded) {
         SelectedImage image(c.image);
         unsigned char dest[1024];
         const SectorSearch got = image->FindSector(c.track, 0, 0, c.r, 3, dest, c.maxLength);
-        EXPECT_STREQ(EndName(got.end), EndName(c.expected.end)) << c.what;
+        EXPECT_STREQ(SearchEndName(got.end), SearchEndName(c.expected.end)) << c.what;
         EXPECT_EQ(got.headers, c.expected.headers) << c.what;
         EXPECT_EQ(got.dataSize, c.expected.dataSize) << c.what;
         EXPECT_EQ(got.present, c.expected.present) << c.what;
@@ -118,16 +105,54 @@ TEST(ReadRun, NamesTheStepThatFellShort) {
     EXPECT_EQ(shortStep.failedAt.c, 2);
     EXPECT_EQ(shortStep.failedAt.h, 0);
     EXPECT_EQ(shortStep.failedAt.r, 1);
-    EXPECT_STREQ(EndName(shortStep.failure.end), "found");
+    EXPECT_STREQ(SearchEndName(shortStep.failure.end), "found");
     EXPECT_EQ(shortStep.failure.copied, 512);
     EXPECT_EQ(Bytes(dest + 1024, dest + 1536), PatternData(2, 0, 1, 512));
     // Then (2,0,2), which track 4 lacks.
     const RunRead missing = image->ReadRun(4, 2, 0, 2, 3, dest, 1024);
     EXPECT_EQ(missing.done, 0);
     EXPECT_EQ(missing.failedAt.r, 2);
-    EXPECT_STREQ(EndName(missing.failure.end), "count ended");
+    EXPECT_STREQ(SearchEndName(missing.failure.end), "count-ended");
     const RunRead whole = image->ReadRun(3, 1, 1, 1, 3, dest, 3072);
     EXPECT_EQ(whole.done, 3072);
+}
+
+// No disk to search is its own answer, apart from a track the disk lacks.
+TEST(FindSector, TellsNoDiskFromNoTrack) {
+    ImageFile file(StandardDisk(2).Build());
+    ImageFile tooShort(Bytes(kDiskHeaderSize - 1, 0));
+    unsigned char dest[1024];
+    struct Case {
+        const char* what;
+        const char* path;  // nullptr: no image opened
+        int disk;          // -1: none selected
+        int track;
+        SearchEnd expected;
+    };
+    const std::string path = file.Path();
+    const std::string shortPath = tooShort.Path();
+    const Case cases[] = {
+        {"no image open", nullptr, -1, 0, SearchEnd::kNoDisk},
+        {"no disk selected", path.c_str(), -1, 0, SearchEnd::kNoDisk},
+        {"a disk past the file's", path.c_str(), 1, 0, SearchEnd::kNoDisk},
+        {"a file shorter than a disk header", shortPath.c_str(), 0, 0, SearchEnd::kNoDisk},
+        {"a track past the disk's two", path.c_str(), 0, 2, SearchEnd::kNoTrack},
+        {"a negative track index", path.c_str(), 0, -1, SearchEnd::kNoTrack},
+        {"track index 164", path.c_str(), 0, 164, SearchEnd::kNoTrack},
+    };
+    for (const Case& c : cases) {
+        D88File image;
+        if (c.path != nullptr) {
+            ASSERT_TRUE(image.Open(c.path)) << c.what;
+        }
+        if (c.disk >= 0) {
+            image.SelectDisk(c.disk);
+        }
+        const SectorSearch got = image.FindSector(c.track, 0, 0, 1, 3, dest, sizeof dest);
+        EXPECT_STREQ(SearchEndName(got.end), SearchEndName(c.expected)) << c.what;
+        EXPECT_EQ(got.headers, 0) << c.what;
+        EXPECT_EQ(image.ListSectors(c.track, nullptr, 0), 0) << c.what;
+    }
 }
 
 const char* ReachName(SearchReach reach) {
@@ -330,38 +355,6 @@ TEST(OpenImage, RefusesWhatIsNotARegularFile) {
         EXPECT_EQ(image.Open(c.path.c_str()), c.status == OpenStatus::kOpened) << c.path;
     }
     close(sock);
-}
-
-TEST(OpenImage, KnowsItsOwnFileThroughAnyName) {
-    ImageFile file(StandardDisk(1).Build());
-    TempDir dir;
-    const std::string link = dir.File("link");
-    const std::string hard = dir.File("hard");
-    ASSERT_EQ(symlink(file.Path().c_str(), link.c_str()), 0);
-    ASSERT_EQ(::link(file.Path().c_str(), hard.c_str()), 0);
-    WriteFile(dir.File("other"), StandardDisk(1).Build());
-    D88File image;
-    ASSERT_TRUE(image.Open(file.Path().c_str()));
-    struct Case {
-        std::string path;
-        bool same;
-    };
-    const Case cases[] = {{file.Path(), true}, {link, true}, {hard, true}, {dir.File("other"), false}};
-    for (const Case& c : cases) {
-        FILE* stream = std::fopen(c.path.c_str(), "rb");
-        ASSERT_NE(stream, nullptr) << c.path;
-        EXPECT_EQ(image.IsImageFile(stream), c.same) << c.path;
-        std::fclose(stream);
-    }
-    // A stream no file stands behind is never the image.
-    char bytes[4] = {};
-    FILE* memory = fmemopen(bytes, sizeof bytes, "rb");
-    EXPECT_FALSE(image.IsImageFile(memory));
-    std::fclose(memory);
-    FILE* again = std::fopen(file.Path().c_str(), "rb");
-    ASSERT_TRUE(image.Open(nullptr));
-    EXPECT_FALSE(image.IsImageFile(again));
-    std::fclose(again);
 }
 
 TEST(OpenStream, ReadsAnImageFromAStreamTheCallerOpened) {

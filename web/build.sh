@@ -14,7 +14,8 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 [ -d "$here/node_modules/fflate" ] || (cd "$here" && npm ci --no-audit --no-fund)
 
-sources=(src/image/d88_file.cpp src/console/standard_streams.cpp src/tool/cut_plan.cpp src/tool/dorvak.cpp src/ls/d88ls.cpp
+sources=(src/image/d88_file.cpp src/console/standard_streams.cpp src/tool/cut_plan.cpp src/tool/file_identity.cpp
+         src/tool/dorvak.cpp src/ls/d88ls.cpp
          web/page_api.cpp)
 flags=(-std=c++17 -O2 -fno-exceptions -fno-rtti -D_FILE_OFFSET_BITS=64 -Wall -Wextra -Werror
        -I"$top/src/image" -I"$top/src/tool" -I"$top/src/ls")

@@ -19,20 +19,6 @@ using namespace dorvak;
 
 namespace {
 
-const char* SearchEndName(SearchEnd end) {
-    switch (end) {
-        case SearchEnd::kFound: return "found";
-        case SearchEnd::kNoTrack: return "no-track";
-        case SearchEnd::kTrackPastDisk: return "track-past-disk";
-        case SearchEnd::kTrackUnreachable: return "track-unreachable";
-        case SearchEnd::kCountEnded: return "count-ended";
-        case SearchEnd::kZeroCount: return "zero-count";
-        case SearchEnd::kFileEnded: return "file-ended";
-        case SearchEnd::kWalkBound: return "walk-bound";
-    }
-    return "found";
-}
-
 // Each step of one cut's run, as the reader gives the steps: where it is,
 // how a search for it ends (with the found sector's status), and whether
 // the run gets that far (a run stops at its first short step).
@@ -114,10 +100,11 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_listing(const char* path, int disk) {
 // hold against the layout the cut reads, and the cuts with their steps.
 EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
     return Collect([path, disk](FILE* out) {
-        g_image.Open(path);
-        g_image.SelectDisk(disk);
-        g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
-        const LayoutVerdict layout = JudgeLayout();
+        D88File image;
+        image.Open(path);
+        image.SelectDisk(disk);
+        image.SetSectorRange(kPlanFirstR, kPlanLastR);
+        const LayoutVerdict layout = JudgeLayout(image);
         fprintf(out,
                 "{\"layout\":{\"tracks\":%d,\"planLayout\":%d,\"otherLayout\":%d,\"otherDisk\":%s,\"sectors\":%d,"
                 "\"sizeCode\":%d},\"cuts\":[",
@@ -125,10 +112,9 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
                 layout.sectors, layout.sizeCode);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             fputs(i == 0 ? "\n" : ",\n", out);
-            WritePlannedCut(out, g_image, PlanCut(i));
+            WritePlannedCut(out, image, kCutPlan[i]);
         }
         fputs("\n]}\n", out);
-        g_image.Close();
     });
 }
 
@@ -158,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
         fputs(",\"cuts\":[", out);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             const CutResult& cut = plan.cuts[i];
-            const PlannedCut planned = PlanCut(i);
+            const PlannedCut& planned = kCutPlan[i];
             const size_t prefix = 8 + strlen(planned.name) + 2;  // "dorvak: NAME: "
             fprintf(out, "%s{\"name\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,\"refusal\":\"%s\",\"damage\":",
                     i == 0 ? "" : ",", planned.name, cut.whole ? "true" : "false", cut.run.marked ? "true" : "false",

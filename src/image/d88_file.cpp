@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "d88_layout.h"
+#include "little_endian.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -61,23 +62,6 @@ constexpr int kWidePathUnits = 32768;
 // files by; false when it is not valid UTF-8 or too long.
 bool WidePath(const char* path, wchar_t (&wide)[kWidePathUnits]) {
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kWidePathUnits) > 0;
-}
-#endif
-
-#ifdef _WIN32
-// Which file an open handle stands for: volume serial and file index.
-bool IdentifyHandle(HANDLE handle, FileIdentity* identity) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
-        return false;
-    }
-    *identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    return true;
-}
-#else
-// Which file a stat result stands for: device and file number.
-FileIdentity IdentityOf(const struct stat& info) {
-    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 #endif
 
@@ -164,43 +148,38 @@ void MarkShadowed(SectorRecord* records, int count) {
 
 }  // namespace
 
-bool IdentifyStream(FILE* stream, FileIdentity* identity) {
-#ifdef _WIN32
-    const int fd = _fileno(stream);
-    return fd >= 0 && IdentifyHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), identity);
-#else
-    const int fd = fileno(stream);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) {
-        return false;
+const char* OpenStatusName(OpenStatus status) {
+    switch (status) {
+        case OpenStatus::kOpened: return "opened";
+        case OpenStatus::kCannotOpen: return "cannot be opened";
+        case OpenStatus::kNotRegularFile: return "not a regular file";
     }
-    *identity = IdentityOf(info);
-    return true;
-#endif
+    return "cannot be opened";
 }
 
-bool IdentifyPath(const char* path, FileIdentity* identity) {
-#ifdef _WIN32
-    // No access is asked for, so a file the caller may not read still tells who it is.
-    wchar_t wide[kWidePathUnits];
-    if (!WidePath(path, wide)) {
-        return false;
+const char* TrackPlaceName(TrackPlace place) {
+    switch (place) {
+        case TrackPlace::kAbsent: return "absent";
+        case TrackPlace::kPastDisk: return "past-disk";
+        case TrackPlace::kInsideHeader: return "inside-header";
+        case TrackPlace::kInDisk: return "in-disk";
     }
-    HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    const bool known = IdentifyHandle(handle, identity);
-    if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
+    return "absent";
+}
+
+const char* SearchEndName(SearchEnd end) {
+    switch (end) {
+        case SearchEnd::kFound: return "found";
+        case SearchEnd::kNoTrack: return "no-track";
+        case SearchEnd::kTrackPastDisk: return "track-past-disk";
+        case SearchEnd::kTrackUnreachable: return "track-unreachable";
+        case SearchEnd::kCountEnded: return "count-ended";
+        case SearchEnd::kZeroCount: return "zero-count";
+        case SearchEnd::kFileEnded: return "file-ended";
+        case SearchEnd::kWalkBound: return "walk-bound";
+        case SearchEnd::kNoDisk: return "no-disk";
     }
-    return known;
-#else
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return false;
-    }
-    *identity = IdentityOf(info);
-    return true;
-#endif
+    return "no-disk";
 }
 
 const char* StatusName(uint8_t status, char (&other)[16]) {
@@ -291,18 +270,6 @@ void D88File::Index(FILE* stream, int64_t size) {
         ++diskCount;
     }
     moreDisks = SeekStream(file, offset, SEEK_SET) && ReadWhole(file, header, kDiskHeaderSize);
-}
-
-bool D88File::IsImageFile(FILE* stream) const {
-    FileIdentity image = {0, 0};
-    FileIdentity other = {0, 0};
-    return file != nullptr && IdentifyStream(file, &image) && IdentifyStream(stream, &other) && SameFile(image, other);
-}
-
-bool D88File::IsImagePath(const char* path) const {
-    FileIdentity image = {0, 0};
-    FileIdentity other = {0, 0};
-    return file != nullptr && IdentifyStream(file, &image) && IdentifyPath(path, &other) && SameFile(image, other);
 }
 
 bool D88File::SelectDisk(int index) {
@@ -519,7 +486,7 @@ SectorAddress D88File::NextSector(SectorAddress at) const {
         return at;
     }
     const CylinderHead next = NextHead(at.c, at.h);
-    return {at.track + 1, next.c, next.h, firstSectorNumber, at.n};
+    return {NextTrack(at.track), next.c, next.h, firstSectorNumber, at.n};
 }
 
 int D88File::RunSteps(SectorAddress start, int length, RunStep* steps, int maxSteps) const {
@@ -566,7 +533,11 @@ void D88File::ClearSelection() {
 // whether the stream would refuse such a position or not.
 bool D88File::StartWalk(int track, HeaderWalk* walk) {
     *walk = HeaderWalk{0, 0, 0, 0, 0, SearchEnd::kNoTrack, {}};
-    const TrackPlace place = file != nullptr ? GetTrackPlace(track) : TrackPlace::kAbsent;
+    if (file == nullptr || selectedDisk < 0) {
+        walk->end = SearchEnd::kNoDisk;
+        return false;
+    }
+    const TrackPlace place = GetTrackPlace(track);
     if (place == TrackPlace::kAbsent) {
         return false;
     }

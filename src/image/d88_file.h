@@ -6,15 +6,20 @@
 // followed by its data. The reader indexes the disks of a file, selects one,
 // and reads its sectors by track index and sector ID (C, H, R, N).
 //
-// Failures are results: false, a byte count of 0, or a result that says how
-// an operation ended. Nothing is printed and nothing is allocated; the image
-// is read through one buffered C stream.
+// Failures are results: false, a byte count of 0 (or -1 from ReadSectorAt,
+// for a position the walk has no header at), or a result that says how an
+// operation ended; every result enum has a name function for listings and
+// messages. Nothing is printed and nothing is allocated; the image is read
+// through one buffered C stream.
+//
+// Counts of sector headers keep three words apart: the headers a walk visits
+// (SectorSearch::headers, TrackSummary::headers), the sector count a header
+// states (SectorRecord::statedCount), and the records a listing fills (what
+// ListSectors returns, at most the headers the walk visits).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-
-#include "little_endian.h"
 
 namespace dorvak {
 
@@ -27,6 +32,8 @@ constexpr int kDiskNameLength = 16;
 // A track walk never visits more sector headers than the largest sector count
 // a header can state, so a damaged track whose counts never end it stops here.
 constexpr int kMaxSectorsPerTrack = 65535;
+// The largest data size a sector header can state, in bytes.
+constexpr int kMaxSectorDataSize = 65535;
 
 // Some writers make a shorter track table: 160 entries and a 672-byte disk
 // header, the first track right after it. A disk whose smallest track entry
@@ -49,12 +56,16 @@ struct SectorAddress {
 };
 
 // How opening an image ended. `error` is the system's errno when the file
-// could not be opened, 0 otherwise.
+// could not be opened (a missing file, one the caller may not read), 0
+// otherwise; a directory, FIFO, device or socket is kNotRegularFile.
 enum class OpenStatus { kOpened, kCannotOpen, kNotRegularFile };
 struct OpenResult {
     OpenStatus status;
     int error;
 };
+// The words for a status, as messages give them after a path: "opened",
+// "cannot be opened", "not a regular file".
+const char* OpenStatusName(OpenStatus status);
 
 // Where a track's table entry points, as every lookup of the track sees it.
 enum class TrackPlace {
@@ -63,11 +74,14 @@ enum class TrackPlace {
     kInsideHeader,  // the entry points into the disk header, before the table ends; followed
     kInDisk,
 };
+// The name of a place as listings give it: "absent", "past-disk",
+// "inside-header", "in-disk".
+const char* TrackPlaceName(TrackPlace place);
 
 // How a search for a sector ended.
 enum class SearchEnd {
     kFound,
-    kNoTrack,           // the track is absent (entry 0, or no such track)
+    kNoTrack,           // the track is absent: entry 0, or no such track index
     kTrackPastDisk,     // the track's entry lies beyond the disk size
     kTrackUnreachable,  // the stream refuses the track's position
     kCountEnded,        // a header's sector count said it was the track's last
@@ -75,13 +89,18 @@ enum class SearchEnd {
     kFileEnded,         // the file ends before the next whole sector header or inside
                         // the data of one that is passed over
     kWalkBound,         // kMaxSectorsPerTrack headers were read
+    kNoDisk,            // no image is open, or no disk is selected
 };
+// The name of how a search ended: "found", "no-track", "track-past-disk",
+// "track-unreachable", "count-ended", "zero-count", "file-ended",
+// "walk-bound", "no-disk".
+const char* SearchEndName(SearchEnd end);
 
 // The answer of one sector search.
 struct SectorSearch {
     SearchEnd end;
-    int headers;     // sector headers read; the last of them found or ended it
-    int dataSize;    // found: the data size its header states
+    int headers;     // sector headers the walk visited; the last of them found or ended it
+    int dataSize;    // found: the data size its header states, up to kMaxSectorDataSize
     int present;     // found: how much of that data the file holds
     int copied;      // found: bytes copied to the caller, at most maxLength
     uint8_t status = 0;  // found: the disk controller's status in its header
@@ -114,8 +133,8 @@ struct SectorRecord {
     uint8_t h;
     uint8_t r;
     uint8_t n;
-    int count;        // sectors in the track, as this header states it
-    int dataSize;     // bytes of data after the header
+    int statedCount;  // the sector count this header states for its track
+    int dataSize;     // bytes of data after the header, up to kMaxSectorDataSize
     uint8_t deleted;  // 0x10 marks deleted data
     uint8_t status;   // 0, or the disk controller's error status
     SearchReach reach = SearchReach::kFound;
@@ -174,9 +193,9 @@ struct RunStep {
 // which cylinder and head a track index stands for, and back. The cut and
 // its runs always go by this rule; GetTrackCylinderHead says how a disk
 // itself numbers its tracks.
-inline int TrackCylinder(int track) { return track / 2; }
-inline int TrackHead(int track) { return track % 2; }
-inline int TrackIndex(int c, int h) { return 2 * c + h; }
+constexpr int TrackCylinder(int track) { return track / 2; }
+constexpr int TrackHead(int track) { return track % 2; }
+constexpr int TrackIndex(int c, int h) { return 2 * c + h; }
 
 // The head a run moves to after the last sector of head h of cylinder c,
 // the next track index by the rule: head 0 goes on to head 1 of the same
@@ -185,21 +204,12 @@ struct CylinderHead {
     int c;
     int h;
 };
-inline CylinderHead NextHead(int c, int h) { return h == 0 ? CylinderHead{c, 1} : CylinderHead{c + 1, 0}; }
-
-// Which file an open stream reads or writes, as the system tells files apart
-// (device and file number; volume serial and file index on Windows). False
-// for a stream that no file stands behind.
-struct FileIdentity {
-    uint64_t device;
-    uint64_t index;
-};
-bool IdentifyStream(FILE* stream, FileIdentity* identity);
-// The same for the file `path` (UTF-8 on Windows) names, through any link,
-// whether or not the caller may open it; false when there is none.
-bool IdentifyPath(const char* path, FileIdentity* identity);
-inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-    return a.device == b.device && a.index == b.index;
+constexpr CylinderHead NextHead(int c, int h) { return h == 0 ? CylinderHead{c, 1} : CylinderHead{c + 1, 0}; }
+// The track index a run moves to after the last sector of `track`: the
+// track of the next head.
+constexpr int NextTrack(int track) {
+    const CylinderHead next = NextHead(TrackCylinder(track), TrackHead(track));
+    return TrackIndex(next.c, next.h);
 }
 
 // The bytes of a sector with size code n: 128 << n (1,024 for n 3). Codes
@@ -239,13 +249,6 @@ public:
     // then selects again the disk that was selected before.
     DiskPresence JudgeDiskPresence();
 
-    // True when `stream` is an open stream of the same file as the image,
-    // through whatever name or link. Streams not backed by a file never are.
-    bool IsImageFile(FILE* stream) const;
-    // True when `path` names the image's file, through whatever name or link,
-    // whether or not the caller may open it.
-    bool IsImagePath(const char* path) const;
-
     // Loads disk `index` as the selected disk; false leaves none selected.
     bool SelectDisk(int index);
 
@@ -255,7 +258,8 @@ public:
     void SetSectorRange(int first, int last);
 
     // The name of the selected disk: at most 16 bytes as stored, up to the
-    // first NUL; empty when no disk is selected.
+    // first NUL, in no stated encoding (writers store ASCII or Shift-JIS; the
+    // reader passes the bytes on unchanged); empty when no disk is selected.
     const char* GetDiskName() const { return name; }
     // The media-type byte 0..255 of the selected disk, -1 when none is selected.
     int GetMediaType() const { return mediaType; }
@@ -302,7 +306,7 @@ public:
     SectorAddress NextSector(SectorAddress at) const;
 
     // Fills one record per sector header of `track`, in stored order, at most
-    // maxRecords; returns the records filled. The walk is the one every
+    // maxRecords; returns the records filled (0 for an absent track). The walk is the one every
     // search makes, but it does not stop at a count of 0 or at a sector
     // found: only at the end of the file, after a header whose count says it
     // is the last, or after kMaxSectorsPerTrack headers. Each record says

@@ -142,7 +142,7 @@ struct TrackFacts {
     CylinderHead side;         // the C and H the disk stores the track under
     const WalkStart* sameAs;   // the earlier track whose walk starts at the same place, or nullptr
     int listed;                // records of g_records to show
-    int count;                 // sector headers the walk visits
+    int headers;               // sector headers the walk visits
     bool offTrack;
 };
 
@@ -184,24 +184,24 @@ TrackFacts ReadTrack(D88File& image, int disk, int track, ListingState& state) {
     // listing may still read, to tell a walk that fits from one that does not.
     const int room = state.headersLeft < kMaxSectorsPerTrack ? static_cast<int>(state.headersLeft) + 1
                                                              : kMaxSectorsPerTrack;
-    facts.count = image.ListSectors(track, g_records, room);
-    if (facts.count > state.headersLeft) {
+    facts.headers = image.ListSectors(track, g_records, room);
+    if (facts.headers > state.headersLeft) {
         state.stopped = true;
         state.stoppedDisk = disk;
         state.stoppedTrack = track;
         return facts;
     }
-    state.headersLeft -= facts.count;
-    for (int i = 0; i < facts.count; ++i) {
+    state.headersLeft -= facts.headers;
+    for (int i = 0; i < facts.headers; ++i) {
         facts.offTrack = facts.offTrack || g_records[i].offTrack;
     }
     const int limit = state.all ? kMaxSectorsPerTrack
                       : state.idsLeft < kDefaultSectorLimit ? state.idsLeft
                                                             : kDefaultSectorLimit;
-    facts.listed = facts.count < limit ? facts.count : limit;
+    facts.listed = facts.headers < limit ? facts.headers : limit;
     if (!state.all) {
         state.idsLeft -= facts.listed;
-        state.limitReached = state.limitReached || (state.idsLeft == 0 && facts.count > facts.listed);
+        state.limitReached = state.limitReached || (state.idsLeft == 0 && facts.headers > facts.listed);
     }
     return facts;
 }
@@ -256,27 +256,17 @@ void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
         fprintf(out, " same sectors as disk %d track %d\n", facts.sameAs->disk, facts.sameAs->track);
         return;
     }
-    fprintf(out, " sectors %d%s:", facts.count, facts.offTrack ? " off-track" : "");
+    fprintf(out, " sectors %d%s:", facts.headers, facts.offTrack ? " off-track" : "");
     for (int i = 0; i < facts.listed; ++i) {
         PrintSector(out, g_records[i]);
     }
-    if (facts.count > facts.listed) {
-        fprintf(out, " ... and %d more", facts.count - facts.listed);
+    if (facts.headers > facts.listed) {
+        fprintf(out, " ... and %d more", facts.headers - facts.listed);
     }
     fputc('\n', out);
 }
 
 // The JSON listing: the same facts, with names in full.
-
-const char* PlaceName(TrackPlace place) {
-    switch (place) {
-        case TrackPlace::kAbsent: return "absent";
-        case TrackPlace::kPastDisk: return "past-disk";
-        case TrackPlace::kInsideHeader: return "inside-header";
-        case TrackPlace::kInDisk: return "in-disk";
-    }
-    return "absent";
-}
 
 void PrintJsonDisk(FILE* out, const D88File& image, int index) {
     fprintf(out, "{\"index\":%d,\"name\":\"", index);
@@ -290,7 +280,7 @@ void PrintJsonDisk(FILE* out, const D88File& image, int index) {
 
 void PrintJsonSector(FILE* out, const SectorRecord& s) {
     fprintf(out, "{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,\"marks\":[",
-           s.c, s.h, s.r, s.n, s.count, s.dataSize, s.present, s.status);
+           s.c, s.h, s.r, s.n, s.statedCount, s.dataSize, s.present, s.status);
     const char* separator = "";
     SectorMarks marks(s);
     for (const char* mark : marks.names) {
@@ -305,20 +295,20 @@ void PrintJsonSector(FILE* out, const SectorRecord& s) {
 
 void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
     fprintf(out, "%s\n{\"track\":%d,\"c\":%d,\"h\":%d,\"entry\":%" PRIu32 ",\"place\":\"%s\",\"followed\":%s,",
-            first ? "" : ",", track, facts.side.c, facts.side.h, facts.entry, PlaceName(facts.place),
+            first ? "" : ",", track, facts.side.c, facts.side.h, facts.entry, TrackPlaceName(facts.place),
             facts.place == TrackPlace::kPastDisk ? "false" : "true");
     if (facts.sameAs != nullptr) {
         fprintf(out, "\"sameAs\":{\"disk\":%d,\"track\":%d}}", facts.sameAs->disk, facts.sameAs->track);
         return;
     }
-    fprintf(out, "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[", facts.count, facts.offTrack ? "true" : "false");
+    fprintf(out, "\"sectorCount\":%d,\"offTrack\":%s,\"sectors\":[", facts.headers, facts.offTrack ? "true" : "false");
     for (int i = 0; i < facts.listed; ++i) {
         if (i > 0) {
             fputc(',', out);
         }
         PrintJsonSector(out, g_records[i]);
     }
-    fprintf(out, "],\"more\":%d}", facts.count - facts.listed);
+    fprintf(out, "],\"more\":%d}", facts.headers - facts.listed);
 }
 
 // Lists disk `disk`, which is selected, with its present tracks unless only
@@ -483,7 +473,7 @@ int RunD88ls(int argc, char** argv) {
         fputs("d88ls: cannot open ", stderr);
         PrintPath(stderr, path);
         fprintf(stderr, ": %s\n",
-                opened.status == OpenStatus::kNotRegularFile ? "not a regular file" : std::strerror(opened.error));
+                opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error) : OpenStatusName(opened.status));
         return 1;
     }
     const int disks = g_image.GetDiskCount();

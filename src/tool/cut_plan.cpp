@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../console/standard_streams.h"
+#include "file_identity.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -26,6 +27,9 @@ namespace {
 void PrintWhyNotFound(FILE* out, const SectorSearch& search) {
     switch (search.end) {
         case SearchEnd::kFound: break;
+        // Without a disk every track is missing; the run's closing line says
+        // that the file holds none.
+        case SearchEnd::kNoDisk:
         case SearchEnd::kNoTrack: fputs("the disk has no such track", out); break;
         case SearchEnd::kTrackPastDisk: fputs("the track's entry lies past the end of the disk", out); break;
         case SearchEnd::kTrackUnreachable: fputs("the track lies beyond what the file can reach", out); break;
@@ -115,22 +119,41 @@ bool Empty(FILE* stream) {
 #endif
 }
 
-// The names this run has written so far, so that no later cut writes over
-// one of them through a link.
-char g_written[kPlannedCutCount][16];
-int g_writtenCount = 0;
+// What the outputs of the plan's run are checked against, from its start:
+// the image's file, and the names the run has written so far, so that no
+// cut writes over the image or an earlier cut's file through a link.
+struct PlanRun {
+    bool imageKnown;
+    FileIdentity image;
+    char written[kPlannedCutCount][16];
+    int writtenCount;
+};
+PlanRun g_run;
+
+// True when `path` names the run's image, through whatever name or link,
+// whether or not the caller may open it.
+bool IsImagePath(const char* path) {
+    FileIdentity other = {0, 0};
+    return g_run.imageKnown && IdentifyPath(path, &other) && SameFile(g_run.image, other);
+}
+
+// True when `stream` is open on the run's image.
+bool IsImageFile(FILE* stream) {
+    FileIdentity other = {0, 0};
+    return g_run.imageKnown && IdentifyStream(stream, &other) && SameFile(g_run.image, other);
+}
 
 // The earlier output that the existing file behind `stream` is, or nullptr.
 // Only a name that already existed can be one: a file just created is new.
 const char* EarlierOutput(FILE* stream) {
     FileIdentity identity = {0, 0};
-    if (g_writtenCount == 0 || !IdentifyStream(stream, &identity)) {
+    if (g_run.writtenCount == 0 || !IdentifyStream(stream, &identity)) {
         return nullptr;
     }
-    for (int i = 0; i < g_writtenCount; ++i) {
+    for (int i = 0; i < g_run.writtenCount; ++i) {
         FileIdentity earlier = {0, 0};
-        if (IdentifyPath(g_written[i], &earlier) && SameFile(identity, earlier)) {
-            return g_written[i];
+        if (IdentifyPath(g_run.written[i], &earlier) && SameFile(identity, earlier)) {
+            return g_run.written[i];
         }
     }
     return nullptr;
@@ -147,11 +170,11 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
         if (stream == nullptr) {
             // The image may be a file this user can't write: it is still the image.
             const int error = errno;
-            *refusal = g_image.IsImagePath(name) ? Refusal::kIsImage : Refusal::kSystem;
+            *refusal = IsImagePath(name) ? Refusal::kIsImage : Refusal::kSystem;
             errno = error;
             return nullptr;
         }
-        if (g_image.IsImageFile(stream)) {
+        if (IsImageFile(stream)) {
             *refusal = Refusal::kIsImage;
         } else if ((*earlier = EarlierOutput(stream)) != nullptr) {
             *refusal = Refusal::kEarlierFile;
@@ -169,9 +192,9 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
         *refusal = Refusal::kSystem;
         return nullptr;
     }
-    if (g_writtenCount < kPlannedCutCount) {
-        char* written = g_written[g_writtenCount++];
-        const size_t length = strnlen(name, sizeof g_written[0] - 1);
+    if (g_run.writtenCount < kPlannedCutCount) {
+        char* written = g_run.written[g_run.writtenCount++];
+        const size_t length = strnlen(name, sizeof g_run.written[0] - 1);
         memcpy(written, name, length);
         written[length] = '\0';
     }
@@ -207,12 +230,11 @@ bool WriteOutput(const char* name, const unsigned char* data, int length, Refusa
 }
 
 // The tracks the plan's runs read, each once, in plan order; returns how many.
-int PlanTracks(int (&tracks)[kTrackCount]) {
+int PlanTracks(const D88File& image, int (&tracks)[kTrackCount]) {
     int count = 0;
-    for (int i = 0; i < kPlannedCutCount; ++i) {
-        const PlannedCut cut = PlanCut(i);
+    for (const PlannedCut& cut : kCutPlan) {
         RunStep steps[kMaxCutSteps];
-        const int stepCount = g_image.RunSteps(cut.start, cut.skip + cut.length, steps, kMaxCutSteps);
+        const int stepCount = image.RunSteps(cut.start, cut.skip + cut.length, steps, kMaxCutSteps);
         for (int k = 0; k < stepCount && k < kMaxCutSteps; ++k) {
             bool known = false;
             for (int j = 0; j < count; ++j) {
@@ -238,15 +260,8 @@ const char* RefusalName(Refusal refusal) {
     return "none";
 }
 
-PlannedCut PlanCut(int index) {
-    const CutRow& row = kCutPlan[index];
-    return {row.name,
-            {row.track, dorvak::TrackCylinder(row.track), dorvak::TrackHead(row.track), row.firstR, kCutSizeCode},
-            row.skip, row.length};
-}
-
-RunRead ReadPiece(SectorAddress start, int total) {
-    const RunRead run = g_image.ReadRun(start.track, start.c, start.h, start.r, start.n, g_stagingBuffer, total);
+RunRead ReadPiece(D88File& image, SectorAddress start, int total) {
+    const RunRead run = image.ReadRun(start.track, start.c, start.h, start.r, start.n, g_stagingBuffer, total);
     if (run.done < total) {
         // Nothing of an earlier cut may show through: what the run did not
         // fill is zero, after what the failing step itself delivered.
@@ -280,9 +295,9 @@ void PrintMark(FILE* out, const char* name, const RunRead& run) {
             name, at.c, at.h, at.r, at.n, at.track, StatusName(run.markedStatus, other));
 }
 
-CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
+CutResult CutFile(D88File& image, const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const int total = skip + length;
-    const RunRead run = ReadPiece(SectorAddress{track, c, h, r, n}, total);
+    const RunRead run = ReadPiece(image, SectorAddress{track, c, h, r, n}, total);
     CutResult result = {run.done == total, false, 0, run, Refusal::kNone};
     // "cutting ... NAME\n", written piece by piece: the cheapest way through stdio.
     if (fputs("cutting ... ", stdout) == EOF || fputs(name, stdout) == EOF || fputs("\n", stdout) == EOF) {
@@ -298,14 +313,14 @@ CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int s
     return result;
 }
 
-LayoutVerdict JudgeLayout() {
+LayoutVerdict JudgeLayout(D88File& image) {
     int tracks[kTrackCount];
-    const int count = PlanTracks(tracks);
+    const int count = PlanTracks(image, tracks);
     TrackSummary other[kTrackCount];
     int others = 0;
     int planLayouts = 0;
     for (int i = 0; i < count; ++i) {
-        const TrackSummary summary = g_image.SummarizeTrack(tracks[i]);
+        const TrackSummary summary = image.SummarizeTrack(tracks[i]);
         const bool planLayout = summary.regular && summary.sizeCode == kCutSizeCode &&
                                 summary.firstR <= kPlanFirstR && summary.lastR >= kPlanLastR;
         planLayouts += planLayout;
@@ -354,17 +369,18 @@ void PrintNoDisk(FILE* out, const char* path, int64_t size, DiskPresence presenc
     fprintf(out, " holds no D88 disk: %s bytes, %s\n", GroupedNumber(size, bytes), DiskPresenceName(presence));
 }
 
-void RunCutPlan(PlanResult* plan) {
+void RunCutPlan(D88File& image, const char* imagePath, PlanResult* plan) {
     plan->whole = true;
     plan->progressError = 0;
     plan->presence = DiskPresence::kHoldsDisk;
     plan->layout = LayoutVerdict{0, 0, 0, false, 0, -1, -1, -1};
     bool allRead = true;
-    g_writtenCount = 0;
+    g_run.imageKnown = imagePath != nullptr && IdentifyPath(imagePath, &g_run.image);
+    g_run.writtenCount = 0;
     for (int i = 0; i < kPlannedCutCount; ++i) {
-        const PlannedCut cut = PlanCut(i);
+        const PlannedCut& cut = kCutPlan[i];
         const SectorAddress& at = cut.start;
-        const CutResult result = CutFile(cut.name, at.track, at.c, at.h, at.r, at.n, cut.skip, cut.length);
+        const CutResult result = CutFile(image, cut.name, at.track, at.c, at.h, at.r, at.n, cut.skip, cut.length);
         plan->cuts[i] = result;
         allRead = allRead && result.whole;
         plan->whole = plan->whole && result.whole && !result.run.marked && result.written;
@@ -375,11 +391,11 @@ void RunCutPlan(PlanResult* plan) {
     if (allRead) {
         return;
     }
-    plan->presence = g_image.JudgeDiskPresence();
+    plan->presence = image.JudgeDiskPresence();
     if (plan->presence != DiskPresence::kHoldsDisk) {
         return;
     }
-    plan->layout = JudgeLayout();
+    plan->layout = JudgeLayout(image);
     if (plan->layout.otherDisk) {
         PrintLayout(stderr, plan->layout);
     }

@@ -1,47 +1,11 @@
 // The cut plan: the fifteen pieces dorvak cuts out of the selected disk of
-// g_image, each a run of 1,024-byte sectors written to its own file in the
-// current directory.
+// the reader it is given, each a run of 1,024-byte sectors written to its own
+// file in the current directory.
 #pragma once
 
 #include <cstdio>
 
 #include "../image/d88_file.h"
-
-// One cut of the plan as the table gives it: the file's name, where its run
-// starts (track index and first R; C and H follow from the track by the
-// reader's track rule), the leading bytes of the run read but not written,
-// and the bytes written.
-struct CutRow {
-    const char* name;
-    int track;
-    int firstR;
-    int skip;
-    int length;
-};
-
-// The plan, in the order the files are cut: the driver, the IPL fragment
-// (the last quarter of sector (2, 1, 1) of track 5), and the MUS blocks.
-constexpr CutRow kCutPlan[] = {
-    {"DRIVER", 3, 1, 0, 4096}, {"IPL", 5, 1, 768, 256},    {"MUS00", 3, 5, 0, 2048}, {"MUS01", 12, 1, 0, 2048},
-    {"MUS02", 12, 3, 0, 2048}, {"MUS03", 19, 5, 0, 4096},  {"MUS04", 22, 1, 0, 2048}, {"MUS05", 22, 3, 0, 2048},
-    {"MUS06", 23, 1, 0, 2048}, {"MUS07", 32, 4, 0, 2048},  {"MUS08", 39, 1, 0, 1024}, {"MUS09", 39, 2, 0, 2048},
-    {"MUS10", 39, 4, 0, 2048}, {"MUS11", 70, 1, 0, 2048},  {"MUS12", 73, 4, 0, 2048},
-};
-
-// Every cut of the plan reads sectors of size code 3, 1,024 bytes, from the
-// first disk, whose tracks hold sectors R 1 to 5.
-constexpr int kCutSizeCode = 3;
-constexpr int kPlanDisk = 0;
-constexpr int kPlanFirstR = 1;
-constexpr int kPlanLastR = 5;
-constexpr int kStagingBufferSize = 400 * 1024;
-
-// The program-wide reader, opened and set up by the entry point.
-extern dorvak::D88File g_image;
-// Where each cut is read to and written from.
-extern unsigned char g_stagingBuffer[kStagingBufferSize];
-// The output file of the cut in progress; open only inside CutFile.
-extern FILE* g_outputFile;
 
 // One cut of the plan: its file name, the first sector of its run, and the
 // slice of the run that is written (the `length` bytes after `skip`).
@@ -52,17 +16,45 @@ struct PlannedCut {
     int length;
 };
 
+// Every cut of the plan reads sectors of size code 3, 1,024 bytes, from the
+// first disk, whose tracks hold sectors R 1 to 5.
+constexpr int kCutSizeCode = 3;
+constexpr int kPlanDisk = 0;
+constexpr int kPlanFirstR = 1;
+constexpr int kPlanLastR = 5;
+
+// A cut whose run starts at sector `firstR` of `track`; its C and H follow
+// from the track by the reader's track rule.
+constexpr PlannedCut PlanRow(const char* name, int track, int firstR, int skip, int length) {
+    return {name, {track, dorvak::TrackCylinder(track), dorvak::TrackHead(track), firstR, kCutSizeCode}, skip, length};
+}
+
+// The plan, in the order the files are cut: the driver, the IPL fragment
+// (the last quarter of sector (2, 1, 1) of track 5), and the MUS blocks.
+constexpr PlannedCut kCutPlan[] = {
+    PlanRow("DRIVER", 3, 1, 0, 4096), PlanRow("IPL", 5, 1, 768, 256),    PlanRow("MUS00", 3, 5, 0, 2048),
+    PlanRow("MUS01", 12, 1, 0, 2048), PlanRow("MUS02", 12, 3, 0, 2048),  PlanRow("MUS03", 19, 5, 0, 4096),
+    PlanRow("MUS04", 22, 1, 0, 2048), PlanRow("MUS05", 22, 3, 0, 2048),  PlanRow("MUS06", 23, 1, 0, 2048),
+    PlanRow("MUS07", 32, 4, 0, 2048), PlanRow("MUS08", 39, 1, 0, 1024),  PlanRow("MUS09", 39, 2, 0, 2048),
+    PlanRow("MUS10", 39, 4, 0, 2048), PlanRow("MUS11", 70, 1, 0, 2048),  PlanRow("MUS12", 73, 4, 0, 2048),
+};
 // The plan has this many cuts: DRIVER, IPL, then MUS00 to MUS12.
 constexpr int kPlannedCutCount = static_cast<int>(sizeof kCutPlan / sizeof kCutPlan[0]);
 // A run of the plan reads at most this many sectors.
 constexpr int kMaxCutSteps = 4;
 
-// Cut number `index` of the plan, 0 to kPlannedCutCount - 1, in plan order.
-PlannedCut PlanCut(int index);
+// Where each cut is read to and written from: 400 sectors of 1,024 bytes,
+// room for any run CutFile is asked for (skip + length up to 409,600), though
+// the plan's longest cut reads 4,096.
+constexpr int kStagingBufferSize = 400 * 1024;
+extern unsigned char g_stagingBuffer[kStagingBufferSize];
+// The output file of the cut in progress; open only inside CutFile.
+extern FILE* g_outputFile;
 
-// Reads `total` bytes of the run from `start` into g_stagingBuffer; what the
-// run did not fill is zero, after the bytes its failing step delivered.
-dorvak::RunRead ReadPiece(dorvak::SectorAddress start, int total);
+// Reads `total` bytes of the run from `start` of `image` into
+// g_stagingBuffer; what the run did not fill is zero, after the bytes its
+// failing step delivered.
+dorvak::RunRead ReadPiece(dorvak::D88File& image, dorvak::SectorAddress start, int total);
 
 // The damage line of cut `name` whose run `run` fell short, to `out`.
 void PrintDamage(FILE* out, const char* name, const dorvak::RunRead& run, int total);
@@ -84,7 +76,7 @@ struct LayoutVerdict {
     int firstR;       // and the R run of the first track of that layout
     int lastR;
 };
-LayoutVerdict JudgeLayout();
+LayoutVerdict JudgeLayout(dorvak::D88File& image);
 
 // The closing line that says the disk is probably another one, to `out`.
 void PrintLayout(FILE* out, const LayoutVerdict& verdict);
@@ -112,13 +104,15 @@ struct CutResult {
     Refusal refusal;      // why the file was not opened, if it was not
 };
 
-// Reads skip + length bytes from the run that starts at sector (c, h, r, n)
-// of `track`, prints the progress line, and writes the `length` bytes after
-// the first `skip` to the file `name`. Bytes the read did not reach are zero.
-// A damaged run, a sector with an error status, a file that can't be
-// written, and a name that is the image itself or a file an earlier cut of
-// the run wrote (which is then left untouched) are each told on standard error.
-CutResult CutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
+// Reads skip + length bytes of `image` from the run that starts at sector
+// (c, h, r, n) of `track`, prints the progress line, and writes the `length`
+// bytes after the first `skip` to the file `name`. Bytes the read did not
+// reach are zero. A damaged run, a sector with an error status, a file that
+// can't be written, and a name that is the image of the plan's run or a file
+// an earlier cut of the run wrote (which is then left untouched) are each
+// told on standard error.
+CutResult CutFile(dorvak::D88File& image, const char* name, int track, int c, int h, int r, int n, int skip,
+                  int length);
 
 // What the whole plan did.
 struct PlanResult {
@@ -132,9 +126,11 @@ struct PlanResult {
     LayoutVerdict layout;
 };
 
-// Runs every cut of the plan, in order, whatever happens to the earlier ones,
-// into `plan`. When cuts fell short and the file holds a disk whose plan
-// tracks mostly hold another regular layout than the one the cut reads, one
-// closing line says so; whether the file holds no disk is left to the caller,
-// which knows the image's name.
-void RunCutPlan(PlanResult* plan);
+// Runs every cut of the plan on the selected disk of `image`, in order,
+// whatever happens to the earlier ones, into `plan`. `imagePath` names the
+// image's file, which no output may reach (nullptr when it has no name).
+// When cuts fell short and the file holds a disk whose plan tracks mostly
+// hold another regular layout than the one the cut reads, one closing line
+// says so; whether the file holds no disk is left to the caller, which knows
+// how to name the image.
+void RunCutPlan(dorvak::D88File& image, const char* imagePath, PlanResult* plan);

@@ -12,6 +12,7 @@
 
 using namespace dorvak;
 
+// The program-wide reader, from start to exit.
 D88File g_image;
 
 namespace {
@@ -69,7 +70,7 @@ int CutDisk(const char* path, int disk, PlanResult* result) {
     g_image.SelectDisk(disk);
     g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
     PlanResult& plan = result != nullptr ? *result : g_plan;
-    RunCutPlan(&plan);
+    RunCutPlan(g_image, path, &plan);
     if (plan.presence != DiskPresence::kHoldsDisk) {
         PrintNoDisk(stderr, path, g_image.GetFileSize(), plan.presence);
     }

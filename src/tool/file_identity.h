@@ -1,0 +1,21 @@
+// Which file a stream or a path stands for, as the system tells files apart
+// (device and file number; volume serial and file index on Windows): how the
+// cut tells that an output name reaches the image or a file it wrote before.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct FileIdentity {
+    uint64_t device;
+    uint64_t index;
+};
+
+// The file behind an open stream; false for a stream no file stands behind.
+bool IdentifyStream(FILE* stream, FileIdentity* identity);
+// The file `path` (UTF-8 on Windows) names, through any link, whether or not
+// the caller may open it; false when there is none.
+bool IdentifyPath(const char* path, FileIdentity* identity);
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.index == b.index;
+}
