@@ -18,23 +18,23 @@ namespace {
 
 constexpr size_t kTrackBytes = 65536 * 16 + 4096;
 constexpr size_t kImageBytes = kDiskHeaderSize + kTrackBytes;
-uint8_t g_image[kImageBytes];
+uint8_t g_file[kImageBytes];
 SectorRecord g_records[16];
 Dest<64> g_dest;
 
 // The disk header: one disk as large as can be, track 0 right after the header.
 void WriteDiskHeader() {
-    std::memset(g_image, 0, kDiskHeaderSize);
-    g_image[kDiskSizeAt] = g_image[kDiskSizeAt + 1] = g_image[kDiskSizeAt + 2] = g_image[kDiskSizeAt + 3] = 0xFF;
-    g_image[kTrackTableAt] = kDiskHeaderSize & 0xFF;
-    g_image[kTrackTableAt + 1] = kDiskHeaderSize >> 8;
+    std::memset(g_file, 0, kDiskHeaderSize);
+    g_file[kDiskSizeAt] = g_file[kDiskSizeAt + 1] = g_file[kDiskSizeAt + 2] = g_file[kDiskSizeAt + 3] = 0xFF;
+    g_file[kTrackTableAt] = kDiskHeaderSize & 0xFF;
+    g_file[kTrackTableAt + 1] = kDiskHeaderSize >> 8;
 }
 
 // The pattern, with its data sizes emptied if asked (the pattern is then
 // whole 16-byte pieces, as is the track), is copied once and then doubled,
 // so a megabyte costs some twenty copies rather than thousands.
 void RepeatPattern(const uint8_t* pattern, size_t length, bool emptyData) {
-    uint8_t* track = g_image + kDiskHeaderSize;
+    uint8_t* track = g_file + kDiskHeaderSize;
     std::memcpy(track, pattern, length);
     if (emptyData) {
         for (size_t at = 0; at + kSectorHeaderSize <= length; at += kSectorHeaderSize) {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RepeatPattern(data + 1, length, emptyData);
 
     D88File image;
-    FUZZ_CHECK(image.OpenStream(MemoryStream(g_image, kImageBytes)));
+    FUZZ_CHECK(image.OpenStream(MemoryStream(g_file, kImageBytes)));
     FUZZ_CHECK(image.SelectDisk(0));
     const int count = image.SummarizeTrack(0).headers;
     FUZZ_CHECK(count >= 1 && count <= kMaxSectorsPerTrack);

@@ -33,7 +33,8 @@ constexpr int kDefaultFileLimit = 100000;
 constexpr uint8_t kDeletedData = 0x10;
 constexpr int kWriteProtected = 0x10;
 
-D88File g_image;
+// The image d88ls lists.
+D88File g_listedImage;
 SectorRecord g_records[kMaxSectorsPerTrack];
 
 // Where each walk listed so far starts in the file, with its disk and
@@ -468,7 +469,7 @@ int RunD88ls(int argc, char** argv) {
     }
 
     const char* path = argv[first];
-    const OpenResult opened = g_image.OpenImage(path);
+    const OpenResult opened = g_listedImage.OpenImage(path);
     if (opened.status != OpenStatus::kOpened) {
         fputs("d88ls: cannot open ", stderr);
         PrintPath(stderr, path);
@@ -476,7 +477,7 @@ int RunD88ls(int argc, char** argv) {
                 opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error) : OpenStatusName(opened.status));
         return 1;
     }
-    const int disks = g_image.GetDiskCount();
+    const int disks = g_listedImage.GetDiskCount();
     if (only >= disks) {
         fputs("d88ls: ", stderr);
         PrintPath(stderr, path);
@@ -484,10 +485,10 @@ int RunD88ls(int argc, char** argv) {
         return 1;
     }
 
-    const int status = WriteListing(stdout, g_image, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
+    const int status = WriteListing(stdout, g_listedImage, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
     if (!FlushListing()) {
         return 1;
     }
-    g_image.Close();
+    g_listedImage.Close();
     return status;
 }
