@@ -66,4 +66,26 @@ TEST(CommandLine, LocaleComesFromLcCtypeOrLangWhenLcAllIsUnset) {
     EXPECT_EQ(run.err, kShiftJis);
 }
 
+// A locale named but not installed, as on a minimal system: its name's
+// character set decides.
+TEST(CommandLine, LocaleThatIsNotInstalledIsReadByItsName) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "the console encoding is fixed on Windows";
+    }
+    struct Case {
+        const char* lang;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", kUtf8},       {"ja_JP.utf8", kUtf8},  {"xx_NOWHERE.Utf-8@euro", kUtf8},
+        {"ja_JP.SJIS", kShiftJis},    {"ja_JP", kShiftJis},   {"xx_NOWHERE.utf16", kShiftJis},
+        {"xx_NOWHERE.UTF-8x", kShiftJis},
+    };
+    for (const Case& c : cases) {
+        TempDir work;
+        const RunResult run = Dorvak({"missing"}, work.Path(), {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.lang}});
+        EXPECT_EQ(run.err, c.message) << c.lang;
+    }
+}
+
 }  // namespace

@@ -209,6 +209,18 @@ TEST(D88ls, CommandLine) {
          true, plain},
         {{dir.File("\xE3\x82-\xFF")}, 1, "", "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82-\\xFF: No such file or directory\n",
          true, utf8},
+        // Controls a UTF-8 terminal obeys are escaped too: CSI (U+009B), NEL
+        // (U+0085), a right-to-left override (U+202E) and an isolate (U+2066).
+        {{dir.File("a\xC2\x9B" "b\xC2\x85" "c\xE2\x80\xAE" "d\xE2\x81\xA6" "e\xC2\xA0")}, 1, "",
+         "d88ls: cannot open " + dir.Path() +
+             "/a\\xC2\\x9Bb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x81\\xA6e\xC2\xA0: No such file or directory\n",
+         true, utf8},
+        // A UTF-8 locale that is not installed still says UTF-8 by its name.
+        {{japanese}, 1, "", "d88ls: cannot open " + japanese + ": No such file or directory\n", true,
+         {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "xx_NOWHERE.utf8"}}},
+        {{japanese}, 1, "",
+         "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0.d88: No such file or directory\n",
+         true, {{"LC_ALL", "xx_NOWHERE.ISO-8859-1"}}},
         {{dir.Path()}, 1, "", "d88ls: cannot open " + dir.Path() + ": not a regular file\n", true},
         {{"/dev/null"}, 1, "", "d88ls: cannot open /dev/null: not a regular file\n", true},
         {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n", true},

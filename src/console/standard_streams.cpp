@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -97,8 +98,52 @@ bool IsNonJapaneseConsole(FILE*) { return false; }
 
 bool WriteConsoleText(FILE*, const char*) { return false; }
 
+namespace {
+
+// True when a locale name's character set part, after the '.' and before
+// any '@', is UTF-8 as locale names spell it ("UTF-8", "utf8"): the letters
+// u, t, f, 8 in any case, hyphens aside.
+bool NamesUtf8(const char* name) {
+    const char* charset = std::strchr(name, '.');
+    if (charset == nullptr) {
+        return false;
+    }
+    const char kLetters[] = "utf8";
+    size_t matched = 0;
+    for (const char* p = charset + 1; *p != '\0' && *p != '@'; ++p) {
+        if (*p == '-') {
+            continue;
+        }
+        const char lower = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+        if (matched == sizeof kLetters - 1 || lower != kLetters[matched]) {
+            return false;
+        }
+        ++matched;
+    }
+    return matched == sizeof kLetters - 1;
+}
+
+// The locale name that decides LC_CTYPE, as setlocale reads the environment.
+const char* CharacterLocaleName() {
+    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            return value;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
 bool TextIsUtf8() {
-    return setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // A locale that is named but not installed (a minimal system) still says
+    // by its name which character set the terminal reads.
+    if (setlocale(LC_CTYPE, "") == nullptr) {
+        return NamesUtf8(CharacterLocaleName());
+    }
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 bool ReaderWentAway(FILE*, int error) { return error == EPIPE; }
@@ -122,6 +167,14 @@ int Utf8SequenceLength(const unsigned char* p) {
     return length > 0 && !overlongOrSurrogate ? length : 0;
 }
 
+// True when the whole UTF-8 sequence at `p` is a control a terminal obeys
+// rather than shows: C1 (U+0080 to U+009F), or a bidirectional embedding,
+// override or isolate (U+202A to U+202E, U+2066 to U+2069).
+bool SteersTerminal(const unsigned char* p) {
+    return (p[0] == 0xC2 && p[1] <= 0x9F) || (p[0] == 0xE2 && p[1] == 0x80 && p[2] >= 0xAA && p[2] <= 0xAE) ||
+           (p[0] == 0xE2 && p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9);
+}
+
 // A path as it is shown: up to the longest Windows path, each byte escaped
 // at most as \xNN.
 char g_shownPath[4 * 3 * 32768 + 1];
@@ -134,7 +187,7 @@ void PrintPath(FILE* out, const char* path) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
     while (*p != 0 && shown + 4 < sizeof g_shownPath) {
         const int sequence = *p >= 0x80 && utf8 ? Utf8SequenceLength(p) : 0;
-        if (sequence > 0) {
+        if (sequence > 0 && !SteersTerminal(p)) {
             std::memcpy(g_shownPath + shown, p, static_cast<size_t>(sequence));
             shown += static_cast<size_t>(sequence);
             p += sequence;

@@ -32,8 +32,10 @@ bool IsNonJapaneseConsole(FILE* stream);
 bool WriteConsoleText(FILE* stream, const char* text);
 
 // True when the text the programs print is read as UTF-8: elsewhere when the
-// locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8; on Windows always,
-// since the programs take their arguments, and so names, as UTF-8.
+// locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8, or, when that
+// locale is not installed, when its name says UTF-8 ("ja_JP.UTF-8",
+// "C.utf8"); on Windows always, since the programs take their arguments, and
+// so names, as UTF-8.
 bool TextIsUtf8();
 
 // True when a write to `stream` that failed with `error` (an errno value)
@@ -41,10 +43,12 @@ bool TextIsUtf8();
 // quietly with a non-zero status, as SIGPIPE would end it.
 bool ReaderWentAway(FILE* stream, int error);
 
-// Writes a path as it was typed: every byte as it is, but control bytes, and
-// bytes that the console can't read (anything but whole UTF-8 sequences, or
-// anything past ASCII when the console does not read UTF-8), which are
-// written \xNN. A Windows console is given the path as text.
+// Writes a path as it was typed: every byte as it is, but control bytes, the
+// UTF-8 of controls a terminal would obey (C1, and the bidirectional
+// overrides and isolates), and bytes that the console can't read (anything
+// but whole UTF-8 sequences, or anything past ASCII when the console does not
+// read UTF-8), which are written \xNN. A Windows console is given the path as
+// text.
 void PrintPath(FILE* out, const char* path);
 
 // `value` in decimal with a comma between groups of three digits ("2,056"),
