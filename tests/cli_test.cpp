@@ -1,6 +1,9 @@
 // The command line of dorvak: argument count, an image that can't be opened,
 // and the open-failure message in either console encoding.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "program.h"
 
@@ -31,6 +34,52 @@ TEST(CommandLine, WrongArgumentCountPrintsUsage) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, ConsoleText(kUsage));
         EXPECT_TRUE(work.List().empty());
+    }
+}
+
+// --help and --version answer on standard output; an image of that name is
+// reached as ./--help.
+TEST(CommandLine, HelpAndVersion) {
+    TempDir work;
+    WriteFile(work.File("--help"), StandardDisk(80).Build());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string outStart;  // standard output starts so
+        bool cuts;             // the fifteen files were cut
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: dorvak [d88file]\nCuts fifteen files", false},
+        {{"--version"}, 0, "dorvak 1.0.0\n", false},
+        {{"./--help"}, 0, "cutting ... DRIVER\n", true},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : work.List()) {
+            if (name != "--help") {
+                std::remove(work.File(name).c_str());
+            }
+        }
+        const RunResult run = Dorvak(c.args, work.Path());
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+        EXPECT_EQ(run.out.substr(0, c.outStart.size()), ConsoleText(c.outStart)) << c.args[0];
+        EXPECT_EQ(run.err, "") << c.args[0];
+        EXPECT_EQ(work.List().size(), c.cuts ? 16u : 1u) << c.args[0];
+    }
+    const RunResult help = Dorvak({"--help"}, work.Path());
+    EXPECT_NE(help.out.find("man dorvak"), std::string::npos);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+}
+
+TEST(CommandLine, HelpThatCannotBeWrittenFails) {
+    if (TargetIsWindows() || access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "needs /dev/full";
+    }
+    for (const char* what : {"help", "version"}) {
+        TempDir work;
+        const RunResult run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {std::string("--") + what}, work.Path(), {},
+                                         Stdout{Stdout::kToFile, "/dev/full"});
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.err, std::string("dorvak: cannot write the ") + what + ": No space left on device\n");
     }
 }
 

@@ -191,6 +191,8 @@ TEST(D88ls, CommandLine) {
     };
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
+        {{"--version"}, 0, "d88ls 1.0.0\n", ""},
+        {{"--version", file.Path()}, 2, "", usage},
         {{}, 2, "", usage},
         {{"-v", file.Path()}, 2, "", usage},
         {{file.Path(), "0", "1"}, 2, "", usage},
@@ -454,7 +456,9 @@ TEST(D88ls, WriteFailuresFail) {
         std::string err;
     };
     const Case cases[] = {
-        {"--help to a full disk", {"--help"}, "/dev/full", "d88ls: cannot write the listing: No space left on device\n"},
+        {"--help to a full disk", {"--help"}, "/dev/full", "d88ls: cannot write the help: No space left on device\n"},
+        {"--version to a full disk", {"--version"}, "/dev/full",
+         "d88ls: cannot write the version: No space left on device\n"},
         {"a listing to a full disk", {file.Path()}, "/dev/full",
          "d88ls: cannot write the listing: No space left on device\n"},
         // The image must not take the number of a standard stream that is closed.

@@ -12,6 +12,7 @@
 
 #include "../console/standard_streams.h"
 #include "../image/d88_file.h"
+#include "dorvak/version.h"
 
 using namespace dorvak;
 
@@ -425,14 +426,14 @@ int Usage() {
     return 2;
 }
 
-// Writes out what is left of the listing; false, with the reason, when any
-// of it could not be written. A reader that went away is not told: the
+// Writes out what is left of the listing (or the help, or the version);
+// false, with the reason, when any of it could not be written. A reader that went away is not told: the
 // program just ends with a non-zero status, as SIGPIPE would end it.
-bool FlushListing() {
+bool FlushOutput(const char* what) {
     if (fflush(stdout) != 0 || ferror(stdout)) {
         const int error = errno;
         if (!ReaderWentAway(stdout, error)) {
-            fprintf(stderr, "d88ls: cannot write the listing: %s\n", std::strerror(error));
+            fprintf(stderr, "d88ls: cannot write the %s: %s\n", what, std::strerror(error));
         }
         return false;
     }
@@ -445,7 +446,11 @@ int RunD88ls(int argc, char** argv) {
     HoldStandardDescriptors();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         fputs(kUsage, stdout);
-        return FlushListing() ? 0 : 1;
+        return FlushOutput("help") ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        fputs("d88ls " DORVAK_VERSION_STRING "\n", stdout);
+        return FlushOutput("version") ? 0 : 1;
     }
     int limit = kDefaultSectorLimit;
     bool json = false;
@@ -486,7 +491,7 @@ int RunD88ls(int argc, char** argv) {
     }
 
     const int status = WriteListing(stdout, g_listedImage, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
-    if (!FlushListing()) {
+    if (!FlushOutput("listing")) {
         return 1;
     }
     g_listedImage.Close();

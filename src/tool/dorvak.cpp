@@ -9,6 +9,7 @@
 
 #include "../console/standard_streams.h"
 #include "cut_plan.h"
+#include "dorvak/version.h"
 
 using namespace dorvak;
 
@@ -18,6 +19,20 @@ D88File g_image;
 namespace {
 
 constexpr char kUsage[] = "Usage: dorvak [d88file]\n";
+constexpr char kHelp[] =
+    "Usage: dorvak [d88file]\n"
+    "Cuts fifteen files out of the first disk of the D88 image d88file into the\n"
+    "current directory: DRIVER, IPL and MUS00 to MUS12, each a run of 1,024-byte\n"
+    "sectors, with one \"cutting ... NAME\" line each on standard output.\n"
+    "A damaged image still gives every file, with zero bytes where sectors could\n"
+    "not be read, and one line on standard error for each that fell short.\n"
+    "Exit status: 0 when every file was cut whole from sectors without an error\n"
+    "mark and written; 1 when the image cannot be opened, a file fell short or\n"
+    "came from a marked sector, a file or a line could not be written, or the\n"
+    "command line is wrong.\n"
+    "An image named --help or --version is given as ./--help or ./--version.\n"
+    "More in the manual page: man dorvak.\n";
+constexpr char kVersion[] = "dorvak " DORVAK_VERSION_STRING "\n";
 
 // What the plan did, when the caller does not ask for it.
 PlanResult g_plan;
@@ -60,6 +75,19 @@ bool FlushProgress(int error) {
     return error == 0;
 }
 
+// Prints the help or the version on standard output; exit status 1, with the
+// reason, when it could not be written.
+int PrintAbout(const char* text, const char* what) {
+    if (fputs(text, stdout) == EOF || fflush(stdout) != 0) {
+        const int error = errno;
+        if (!ReaderWentAway(stdout, error)) {
+            fprintf(stderr, "dorvak: cannot write the %s: %s\n", what, std::strerror(error));
+        }
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int CutDisk(const char* path, int disk, PlanResult* result) {
@@ -84,6 +112,12 @@ int RunDorvak(int argc, char** argv) {
     if (argc != 2) {
         fputs(kUsage, stderr);
         return 1;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        return PrintAbout(kHelp, "help");
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        return PrintAbout(kVersion, "version");
     }
     return CutDisk(argv[1], kPlanDisk);
 }
