@@ -61,7 +61,8 @@ TEST(CommandLine, HelpAndVersion) {
         }
         const RunResult run = Dorvak(c.args, work.Path());
         EXPECT_EQ(run.status, c.status) << c.args[0];
-        EXPECT_EQ(run.out.substr(0, c.outStart.size()), ConsoleText(c.outStart)) << c.args[0];
+        const std::string outStart = ConsoleText(c.outStart);
+        EXPECT_EQ(run.out.substr(0, outStart.size()), outStart) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
         EXPECT_EQ(work.List().size(), c.cuts ? 16u : 1u) << c.args[0];
     }

@@ -107,8 +107,10 @@ struct Cut {
     void Run(const std::string& imageName) { RunOn("../image/" + imageName); }
 
     // Runs dorvak on `path`, as given, from the working directory.
-    void RunOn(const std::string& path, const Stdout& out = kCapturedStdout, RunAs as = RunAs::kTestUser) {
-        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {path}, work, {{"LC_ALL", "C"}}, out, as);
+    void RunOn(const std::string& path, const Stdout& out = kCapturedStdout, RunAs as = RunAs::kTestUser,
+               std::vector<std::pair<std::string, std::string>> env = {}) {
+        env.emplace_back("LC_ALL", "C");
+        run = RunProgram("DORVAK_BIN", DORVAK_BUILT_BINARY, {path}, work, env, out, as);
     }
 
     Bytes Output(const std::string& name) const { return ReadFile(work + "/" + name); }
@@ -546,6 +548,39 @@ TEST(CutPlan, TheImageIsNeverOverwritten) {
     }
 }
 
+// `dorvak IMG >> IMG`: a standard stream that is the image stops the run
+// before any cut, so that not a byte lands in the image.
+TEST(CutPlan, AStandardStreamThatIsTheImageStopsTheRun) {
+    if (TargetIsWindows()) {
+        // Wine gives no file information for a standard handle it was
+        // started with, so the Windows build cannot be checked here.
+        GTEST_SKIP() << "Wine cannot tell which file an inherited standard handle is";
+    }
+    struct Case {
+        const char* what;
+        Stdout::Kind kind;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"standard output", Stdout::kAppendedTo, "", "dorvak: standard output is the image being cut\n"},
+        {"standard error", Stdout::kErrorAppendedTo, "dorvak: standard error is the image being cut\n", ""},
+        {"both", Stdout::kBothAppendedTo, "", ""},
+    };
+    const Bytes image = StandardDisk(80).Build();
+    for (const Case& c : cases) {
+        Cut cut;
+        const std::string path = cut.root.File("image/disk.d88");
+        WriteFile(path, image);
+        cut.RunOn("../image/disk.d88", Stdout{c.kind, path});
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        EXPECT_EQ(cut.run.out, ConsoleText(c.out)) << c.what;
+        EXPECT_EQ(cut.run.err, ConsoleText(c.err)) << c.what;
+        EXPECT_EQ(ReadFile(path), image) << c.what;
+        EXPECT_TRUE(ListFolder(cut.work).empty()) << c.what;
+    }
+}
+
 TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
     if (TargetIsWindows()) {
         GTEST_SKIP() << "FIFOs and symbolic links";
@@ -572,6 +607,14 @@ TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
          [](const std::string& work) { symlink("MUS01", (work + "/MUS02").c_str()); },
          "dorvak: MUS02: not written, it is the file MUS01 was written to\n",
          {"MUS02"}},
+        {"MUS04 is a link to DRIVER, which the run creates",
+         [](const std::string& work) { symlink("DRIVER", (work + "/MUS04").c_str()); },
+         "dorvak: MUS04: not written, it is the file DRIVER was written to\n",
+         {"MUS04"}},
+        {"MUS01 is a link to MUS02, which does not exist yet",
+         [](const std::string& work) { symlink("MUS02", (work + "/MUS01").c_str()); },
+         "dorvak: cannot create MUS01: No such file or directory\n",
+         {"MUS01"}},
         {"MUS09 is a hard link to MUS08",
          [](const std::string& work) {
              WriteFile(work + "/MUS08", Bytes(100, 0x55));
@@ -696,17 +739,83 @@ TEST(CutPlan, AnImageOfAnyName) {
     }
 }
 
+bool LauncherIsSet() {
+    const char* launcher = std::getenv("DORVAK_LAUNCHER");
+    return launcher != nullptr && launcher[0] != '\0';
+}
+
 TEST(CutPlan, AReaderThatGoesAwayEndsTheRunQuietly) {
     // As `dorvak IMAGE | head -1` when head has quit: every file is cut,
-    // nothing is said, and the status is not success.
+    // nothing is said, and the status is 1, however standard output is
+    // buffered (the C library's stdbuf hook sets it, as `stdbuf -oL` does).
+    const char* const stdbuf = "/usr/libexec/coreutils/libstdbuf.so";
+    struct Case {
+        const char* what;
+        const char* buffering;  // _STDBUF_O, or nullptr for the C library's own
+    };
+    const Case cases[] = {{"buffered as the C library does", nullptr},
+                          {"line-buffered", "L"},
+                          {"unbuffered", "0"}};
+    for (const Case& c : cases) {
+        if (c.buffering != nullptr &&
+            (TargetIsWindows() || access(stdbuf, R_OK) != 0 || LauncherIsSet())) {
+            continue;  // needs glibc's stdbuf hook, and no launcher that preloads its own
+        }
+        Cut cut;
+        WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.buffering != nullptr) {
+            env = {{"LD_PRELOAD", stdbuf}, {"_STDBUF_O", c.buffering}};
+        }
+        cut.RunOn("../image/disk.d88", Stdout{Stdout::kBrokenPipe, ""}, RunAs::kTestUser, env);
+        EXPECT_EQ(cut.run.err, "") << c.what;
+        EXPECT_EQ(cut.run.signal, 0) << c.what;
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        for (const auto& [name, bytes] : WellFormedFiles()) {
+            EXPECT_EQ(cut.Output(name), bytes) << c.what << ": " << name;
+        }
+    }
+}
+
+// A full file system: each file that does not fit says so and the run
+// fails, on every platform (on Windows the close after a failed flush
+// returns 0, so the flush itself is checked). The cut goes into a small
+// tmpfs mounted in a mount namespace of its own; that takes root. A Windows
+// server process left from an earlier run would open files outside the
+// namespace, so it is stopped first.
+TEST(CutPlan, AFullFileSystemIsReported) {
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {
+        GTEST_SKIP() << "mounts a small tmpfs in a mount namespace, which takes root and unshare";
+    }
     Cut cut;
     WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
-    cut.RunOn("../image/disk.d88", Stdout{Stdout::kBrokenPipe, ""});
-    EXPECT_EQ(cut.run.err, "");
-    EXPECT_TRUE(cut.run.status > 0 || cut.run.signal == SIGPIPE) << cut.run.status << " " << cut.run.signal;
-    for (const auto& [name, bytes] : WellFormedFiles()) {
-        EXPECT_EQ(cut.Output(name), bytes) << name;
+    const std::string script =
+        "mount -t tmpfs -o size=16k tmpfs . 2>/dev/null || exit 125; cd . || exit 125; "
+        "if [ \"$DORVAK_TARGET\" = windows ]; then wineserver -k 2>/dev/null; fi; exec \"$@\"";
+    std::vector<std::string> command = {"unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh"};
+    for (const std::string& word : ProgramCommand("DORVAK_BIN", DORVAK_BUILT_BINARY, {cut.root.File("image/disk.d88")})) {
+        command.push_back(word);
     }
+    const RunResult run = ::Run(command, cut.work, {{"LC_ALL", "C"}});
+    if (run.status == 125) {
+        GTEST_SKIP() << "no tmpfs could be mounted here";
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, ProgressLines());
+    // The first files fit and the folder is gone with the namespace: which
+    // did not is told by the lines, one per file, in plan order.
+    std::string expected;
+    bool full = false;
+    for (const PlannedFile& f : kPlan) {
+        const std::string line = std::string("dorvak: cannot write ") + f.name + ": No space left on device\n";
+        full = full || FromConsoleText(run.err).find(line) != std::string::npos;
+        if (full) {
+            expected += line;
+        }
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(run.err, ConsoleText(expected));
+    EXPECT_EQ(expected.find("DRIVER"), std::string::npos);
 }
 
 TEST(CutPlan, LostProgressLinesAreReported) {

@@ -120,12 +120,15 @@ bool Empty(FILE* stream) {
 }
 
 // What the outputs of the plan's run are checked against, from its start:
-// the image's file, and the names the run has written so far, so that no
-// cut writes over the image or an earlier cut's file through a link.
+// the image's file, and each file the run has written with the name it was
+// written under, so that no cut writes over the image or an earlier cut's
+// file through any link, one that existed before the run or one that led
+// nowhere until an earlier cut created its file.
 struct PlanRun {
     bool imageKnown;
     FileIdentity image;
     char written[kPlannedCutCount][16];
+    FileIdentity writtenFiles[kPlannedCutCount];
     int writtenCount;
 };
 PlanRun g_run;
@@ -143,20 +146,31 @@ bool IsImageFile(FILE* stream) {
     return g_run.imageKnown && IdentifyStream(stream, &other) && SameFile(g_run.image, other);
 }
 
-// The earlier output that the existing file behind `stream` is, or nullptr.
-// Only a name that already existed can be one: a file just created is new.
+// The name of the earlier output that the file behind `stream` is, or nullptr.
 const char* EarlierOutput(FILE* stream) {
     FileIdentity identity = {0, 0};
     if (g_run.writtenCount == 0 || !IdentifyStream(stream, &identity)) {
         return nullptr;
     }
     for (int i = 0; i < g_run.writtenCount; ++i) {
-        FileIdentity earlier = {0, 0};
-        if (IdentifyPath(g_run.written[i], &earlier) && SameFile(identity, earlier)) {
+        if (SameFile(identity, g_run.writtenFiles[i])) {
             return g_run.written[i];
         }
     }
     return nullptr;
+}
+
+// Keeps the name and the file of an output just opened.
+void RememberOutput(const char* name, FILE* stream) {
+    FileIdentity identity = {0, 0};
+    if (g_run.writtenCount >= kPlannedCutCount || !IdentifyStream(stream, &identity)) {
+        return;
+    }
+    char* written = g_run.written[g_run.writtenCount];
+    const size_t length = strnlen(name, sizeof g_run.written[0] - 1);
+    memcpy(written, name, length);
+    written[length] = '\0';
+    g_run.writtenFiles[g_run.writtenCount++] = identity;
 }
 
 // Opens `name` ready to be written from its start: a new file, or an
@@ -192,12 +206,7 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
         *refusal = Refusal::kSystem;
         return nullptr;
     }
-    if (g_run.writtenCount < kPlannedCutCount) {
-        char* written = g_run.written[g_run.writtenCount++];
-        const size_t length = strnlen(name, sizeof g_run.written[0] - 1);
-        memcpy(written, name, length);
-        written[length] = '\0';
-    }
+    RememberOutput(name, stream);
     return stream;
 }
 
@@ -217,7 +226,13 @@ bool WriteOutput(const char* name, const unsigned char* data, int length, Refusa
     const size_t wanted = static_cast<size_t>(length);
     bool ok = fwrite(data, 1, wanted, g_outputFile) == wanted;
     int error = errno;
-    // The data may still sit in the stream's buffer: a failed close is a failed write.
+    // The data may still sit in the stream's buffer. It is flushed, and the
+    // flush checked, before the close: on Windows a close whose flush failed
+    // (a full disk) still returns 0. A failed close is a failed write too.
+    if (ok && (fflush(g_outputFile) != 0 || ferror(g_outputFile))) {
+        ok = false;
+        error = errno;
+    }
     if (fclose(g_outputFile) != 0 && ok) {
         ok = false;
         error = errno;

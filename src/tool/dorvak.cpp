@@ -2,14 +2,15 @@
 // first disk of a D88 image into the current directory.
 #include "dorvak.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-
-#include <cerrno>
 
 #include "../console/standard_streams.h"
 #include "cut_plan.h"
 #include "dorvak/version.h"
+#include "file_identity.h"
 
 using namespace dorvak;
 
@@ -88,11 +89,40 @@ int PrintAbout(const char* text, const char* what) {
     return 0;
 }
 
+// True when `stream` is open on the file `image`.
+bool IsOn(FILE* stream, const FileIdentity& image) {
+    FileIdentity identity = {0, 0};
+    return IdentifyStream(stream, &identity) && SameFile(identity, image);
+}
+
+// Whether a standard stream is the image itself (`dorvak IMG >> IMG`): then
+// nothing is cut, so that no line lands in the image, and the other stream,
+// when it is not the image too, says so.
+bool StandardStreamIsImage(const char* path) {
+    FileIdentity image = {0, 0};
+    if (!IdentifyPath(path, &image)) {
+        return false;
+    }
+    const bool outIsImage = IsOn(stdout, image);
+    const bool errIsImage = IsOn(stderr, image);
+    if (outIsImage && !errIsImage) {
+        fputs("dorvak: standard output is the image being cut\n", stderr);
+    } else if (errIsImage && !outIsImage) {
+        fputs("dorvak: standard error is the image being cut\n", stdout);
+        fflush(stdout);
+    }
+    return outIsImage || errIsImage;
+}
+
 }  // namespace
 
 int CutDisk(const char* path, int disk, PlanResult* result) {
     if (!g_image.Open(path)) {
         PrintOpenFailure();
+        return 1;
+    }
+    if (StandardStreamIsImage(path)) {
+        g_image.Close();
         return 1;
     }
     g_image.SelectDisk(disk);
@@ -109,6 +139,12 @@ int CutDisk(const char* path, int disk, PlanResult* result) {
 
 int RunDorvak(int argc, char** argv) {
     HoldStandardDescriptors();
+#ifdef SIGPIPE
+    // A reader of the progress lines that goes away must cost no file: the
+    // failed write is an error the line's own check sees, however standard
+    // output is buffered, and the run goes on to the last file.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (argc != 2) {
         fputs(kUsage, stderr);
         return 1;

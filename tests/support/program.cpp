@@ -12,9 +12,8 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
-                     const std::vector<std::string>& args, const std::string& cwd,
-                     const std::vector<std::pair<std::string, std::string>>& env, const Stdout& out, RunAs as) {
+std::vector<std::string> ProgramCommand(const std::string& envBinary, const std::string& builtIn,
+                                        const std::vector<std::string>& args) {
     std::vector<std::string> command;
     std::istringstream launcher(Env("DORVAK_LAUNCHER"));
     for (std::string word; launcher >> word;) {
@@ -23,7 +22,13 @@ RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
     std::string binary = Env(envBinary.c_str());
     command.push_back(binary.empty() ? builtIn : binary);
     command.insert(command.end(), args.begin(), args.end());
-    return Run(command, cwd, env, out, as);
+    return command;
+}
+
+RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
+                     const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& env, const Stdout& out, RunAs as) {
+    return Run(ProgramCommand(envBinary, builtIn, args), cwd, env, out, as);
 }
 
 bool TargetIsWindows() { return Env("DORVAK_TARGET") == "windows"; }

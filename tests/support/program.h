@@ -9,6 +9,11 @@
 
 #include "test_files.h"
 
+// The command that runs the program under test with `args`: the launcher's
+// words, the binary, the arguments.
+std::vector<std::string> ProgramCommand(const std::string& envBinary, const std::string& builtIn,
+                                        const std::vector<std::string>& args);
+
 RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
                      const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout,

@@ -65,12 +65,18 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
     pid_t pid = fork();
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
-        const std::string& target = stdoutTo.kind == Stdout::kToFile ? stdoutTo.path : outPath;
-        int out = stdoutTo.kind == Stdout::kBrokenPipe ? pipeEnds[1] : open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (stdoutTo.kind == Stdout::kBrokenPipe) {
+        const Stdout::Kind kind = stdoutTo.kind;
+        const bool outAppended = kind == Stdout::kAppendedTo || kind == Stdout::kBothAppendedTo;
+        const bool errAppended = kind == Stdout::kErrorAppendedTo || kind == Stdout::kBothAppendedTo;
+        const std::string& target = kind == Stdout::kToFile ? stdoutTo.path : outPath;
+        int out = kind == Stdout::kBrokenPipe ? pipeEnds[1]
+                  : outAppended              ? open(stdoutTo.path.c_str(), O_WRONLY | O_APPEND)
+                                             : open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (kind == Stdout::kBrokenPipe) {
             close(pipeEnds[0]);
         }
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = errAppended ? open(stdoutTo.path.c_str(), O_WRONLY | O_APPEND)
+                              : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(cwd.c_str()) != 0) {
             _exit(127);

@@ -49,8 +49,10 @@ struct RunResult {
 // Where a child's standard output goes: captured into RunResult::out, or
 // to another file (such as /dev/full), or nowhere: the descriptor closed, or
 // a pipe whose reader has gone before the child writes.
+// kAppendedTo appends standard output to the file `path`; kErrorAppendedTo
+// and kBothAppendedTo do so for standard error, and for both streams.
 struct Stdout {
-    enum Kind { kCaptured, kToFile, kClosed, kBrokenPipe };
+    enum Kind { kCaptured, kToFile, kClosed, kBrokenPipe, kAppendedTo, kErrorAppendedTo, kBothAppendedTo };
     Kind kind;
     std::string path;
 };
