@@ -44,11 +44,16 @@ void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int lengt
     const int step = at.n >= 0 && at.n < 24 ? 128 << at.n : 0x7FFFFFFF;
     int done = 0;
     bool marked = false;
+    int markedSectors = 0;
     while (done < length) {
         const int chunk = length - done < step ? length - done : step;
         const model::Search want = m.Find(at.track, at.c, at.h, at.r, at.n, chunk);
         FUZZ_CHECK(std::memcmp(g_dest.Bytes() + done, m.bytes + want.dataAt, static_cast<size_t>(want.copied)) == 0);
-        // The first sector read whose status records an error is the run's mark.
+        // The first sector read whose status records an error is the run's
+        // mark; every such sector is counted.
+        if (want.end == 0 && model::ErrorStatus(want.status)) {
+            ++markedSectors;
+        }
         if (!marked && want.end == 0 && model::ErrorStatus(want.status)) {
             marked = true;
             FUZZ_CHECK(got.marked && got.markedStatus == want.status);
@@ -56,7 +61,7 @@ void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int lengt
                        got.markedAt.r == at.r);
         }
         if (want.copied < chunk) {
-            FUZZ_CHECK(got.marked == marked);
+            FUZZ_CHECK(got.marked == marked && got.markedSectors == markedSectors);
             FUZZ_CHECK(got.done == done && static_cast<int>(got.failure.end) == want.end);
             FUZZ_CHECK(got.failure.copied == want.copied && got.failure.headers == want.headers);
             FUZZ_CHECK(got.failedAt.track == at.track && got.failedAt.c == at.c && got.failedAt.h == at.h &&
@@ -74,7 +79,7 @@ void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int lengt
             ++at.r;
         }
     }
-    FUZZ_CHECK(got.done == length && got.marked == marked);
+    FUZZ_CHECK(got.done == length && got.marked == marked && got.markedSectors == markedSectors);
 }
 
 void CheckTrack(D88File& image, const model::Image& m, int track) {

@@ -198,6 +198,8 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
     DiskBuilder standard = StandardDisk(80);
     // Sector (36, 1, 4) of track 73 is cut off 300 bytes into its data.
     const size_t truncatedAt = standard.TrackStart(73) + 3 * 1040 + 16 + 300;
+    // Right after the first sector of track 73: a search for its R 4 reads one header.
+    const size_t afterFirstSector = standard.TrackStart(73) + 1040;
 
     Sector shortSector = PatternSector(11, 0, 4, 3, 512);
     Sector wrongN = PatternSector(16, 0, 5, 2, 1024);
@@ -212,6 +214,22 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
     };
     Sector idError = PatternSector(1, 1, 2);
     idError.status = 0xA0;
+    Sector idError3 = PatternSector(1, 1, 3);
+    idError3.status = 0xA0;
+    Sector idError4 = PatternSector(1, 1, 4);
+    idError4.status = 0xB0;
+    // MUS00 reads (1,1,5) of track 3 and (2,0,1) of track 4, both marked here.
+    DiskBuilder twoMarkedDisk;
+    for (int track = 0; track < 80; ++track) {
+        for (int r = 1; r <= 5; ++r) {
+            Sector sector = PatternSector(track / 2, track % 2, r);
+            if ((track == 3 && r == 5) || (track == 4 && r == 1)) {
+                sector.status = 0xB0;
+            }
+            twoMarkedDisk.AddSector(track, sector);
+        }
+    }
+    const Bytes twoMarked = twoMarkedDisk.Build();
     const std::string mus05Marked = "dorvak: MUS05: sector (11,0,4,3) of track 22 is marked ";
     const CutCase cases[] = {
         {"missing sector (6, 0, 2)",
@@ -256,6 +274,14 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
                                    PatternSector(1, 1, 5)}).Build(),
          {},
          "dorvak: DRIVER: sector (1,1,2,3) of track 3 is marked id-crc-error; its bytes are as the image stores them\n"},
+        {"three marked sectors in DRIVER: one line, and how many more",
+         StandardDiskWithTrack(3, {PatternSector(1, 1, 1), idError, idError3, idError4, PatternSector(1, 1, 5)}).Build(),
+         {},
+         "dorvak: DRIVER: sector (1,1,2,3) of track 3 is marked id-crc-error; its bytes are as the image stores them "
+         "(and 2 more marked sectors)\n"},
+        {"two marked sectors in MUS00, across tracks", twoMarked, {},
+         "dorvak: MUS00: sector (1,1,5,3) of track 3 is marked data-crc-error; its bytes are as the image stores them "
+         "(and 1 more marked sector)\n"},
         {"a marked sector that also comes up short", track22With(0xF0, 512),
          {{"MUS05", Concat({PatternData(11, 0, 3), PatternData(11, 0, 4, 512), Zeros(512)})}},
          mus05Marked + "no-data-mark; its bytes are as the image stores them\n"
@@ -264,6 +290,10 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
         {"deleted data in the status byte", track22With(0x10), {}, ""},
         {"deleted data in the deleted mark", track22With(0x00, 1024, 0x10), {}, ""},
         {"an error status outside the plan", StandardDiskWithTrack(60, {idError}).Build(), {}, ""},
+        {"an image that ends after one sector of the last track",
+         Bytes(whole.begin(), whole.begin() + static_cast<long>(afterFirstSector)),
+         {{"MUS12", Zeros(2048)}},
+         "dorvak: MUS12: sector (36,1,4,3) of track 73 not found: the image ends after 1 sector header of the track\n"},
         {"truncated image",
          Bytes(whole.begin(), whole.begin() + static_cast<long>(truncatedAt)),
          {{"MUS12", Concat({PatternData(36, 1, 4, 300), Zeros(1024 + 724)})}},

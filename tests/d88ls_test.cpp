@@ -167,6 +167,7 @@ TEST(D88ls, WorstCaseImageStaysBounded) {
 
 TEST(D88ls, CommandLine) {
     ImageFile file(StandardDisk(1).Build());
+    ImageFile many(Concat(std::vector<Bytes>(kMaxDisks + 1, StandardDisk(1).Build())));
     const std::string usage =
         "Usage: d88ls [--help] [--all] [--json] IMAGE [DISK]\n"
         "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
@@ -199,7 +200,11 @@ TEST(D88ls, CommandLine) {
         {{file.Path(), "x"}, 2, "", usage},
         {{file.Path(), "-1"}, 2, "", usage},
         {{file.Path(), ""}, 2, "", usage},
-        {{file.Path(), "99999999999"}, 2, "", usage},
+        // A disk past the file's is told as such, however large its number.
+        {{file.Path(), "99999999999"}, 1, "", "d88ls: " + file.Path() + " has no disk 99999999999 (it holds 1)\n"},
+        {{file.Path(), "100001"}, 1, "", "d88ls: " + file.Path() + " has no disk 100001 (it holds 1)\n"},
+        {{many.Path(), "64"}, 1, "",
+         "d88ls: " + many.Path() + " has no disk 64 (it holds more than the 64 disks that are read)\n"},
         {{missing}, 1, "", "d88ls: cannot open " + missing + ": No such file or directory\n"},
         // A path as typed: only what a terminal cannot show is escaped.
         {{dir.File("a\x1B[31m\nb\\\"")}, 1, "",

@@ -431,7 +431,7 @@ int D88File::ReadSector(int track, int c, int h, int r, int n, void* dest, int m
 
 RunRead D88File::ReadRun(int track, int c, int h, int r, int n, void* dest, int length) {
     unsigned char* out = static_cast<unsigned char*>(dest);
-    RunRead run = {0, {track, c, h, r, n}, {SearchEnd::kFound, 0, 0, 0, 0, kStatusNormal}, false, {}, kStatusNormal};
+    RunRead run = {0, {track, c, h, r, n}, {SearchEnd::kFound, 0, 0, 0, 0, kStatusNormal}, false, {}, kStatusNormal, 0};
     int chunk = SectorSizeForCode(n);
     while (run.done < length) {
         if (chunk > length - run.done) {
@@ -439,10 +439,13 @@ RunRead D88File::ReadRun(int track, int c, int h, int r, int n, void* dest, int 
         }
         const SectorAddress at = run.failedAt;
         run.failure = FindSector(at.track, at.c, at.h, at.r, at.n, out + run.done, chunk);
-        if (!run.marked && run.failure.end == SearchEnd::kFound && IsErrorStatus(run.failure.status)) {
-            run.marked = true;
-            run.markedAt = at;
-            run.markedStatus = run.failure.status;
+        if (run.failure.end == SearchEnd::kFound && IsErrorStatus(run.failure.status)) {
+            if (!run.marked) {
+                run.marked = true;
+                run.markedAt = at;
+                run.markedStatus = run.failure.status;
+            }
+            ++run.markedSectors;
         }
         if (run.failure.copied < chunk) {
             return run;

@@ -173,7 +173,8 @@ const char* DiskPresenceName(DiskPresence presence);
 // A run read: the bytes read in whole steps and, when the run fell short,
 // which step and how its search ended (its copied bytes stand at `done`).
 // `marked` says whether a sector whose bytes the run delivered carries an
-// error status; markedAt and markedStatus are then the first such sector.
+// error status; markedAt and markedStatus are then the first such sector,
+// and markedSectors says how many there are.
 struct RunRead {
     int done;
     SectorAddress failedAt;
@@ -181,6 +182,7 @@ struct RunRead {
     bool marked;
     SectorAddress markedAt;
     uint8_t markedStatus;
+    int markedSectors;
 };
 
 // One step of a run read: the sector it reads and how many bytes of it.

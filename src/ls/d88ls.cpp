@@ -408,16 +408,17 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
 
 namespace {
 
-// A disk index: decimal digits only, and small enough for an int.
+// A disk index: decimal digits only. One past any file's disks stands for
+// every larger number, so that each is told as a disk the file lacks.
 bool ParseIndex(const char* text, int* index) {
-    long value = 0;
+    int value = 0;
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || value > 100000) {
+        if (*p < '0' || *p > '9') {
             return false;
         }
-        value = value * 10 + (*p - '0');
+        value = value > kMaxDisks ? kMaxDisks + 1 : value * 10 + (*p - '0');
     }
-    *index = static_cast<int>(value);
+    *index = value;
     return *text != '\0';
 }
 
@@ -484,9 +485,15 @@ int RunD88ls(int argc, char** argv) {
     }
     const int disks = g_listedImage.GetDiskCount();
     if (only >= disks) {
+        // The disk number as it was typed: digits, however many.
         fputs("d88ls: ", stderr);
         PrintPath(stderr, path);
-        fprintf(stderr, " has no disk %d (it holds %d)\n", only, disks);
+        fprintf(stderr, " has no disk %s ", argv[first + 1]);
+        if (g_listedImage.MoreDisksFollow()) {
+            fprintf(stderr, "(it holds more than the %d disks that are read)\n", disks);
+        } else {
+            fprintf(stderr, "(it holds %d)\n", disks);
+        }
         return 1;
     }
 

@@ -41,7 +41,8 @@ void PrintWhyNotFound(FILE* out, const SectorSearch& search) {
                     search.headers);
             break;
         case SearchEnd::kFileEnded:
-            fprintf(out, "the image ends after %d sector headers of the track", search.headers);
+            fprintf(out, "the image ends after %d sector header%s of the track", search.headers,
+                    search.headers == 1 ? "" : "s");
             break;
         case SearchEnd::kWalkBound:
             fprintf(out, "the search gave up after %d sector headers", search.headers);
@@ -306,8 +307,13 @@ void PrintDamage(FILE* out, const char* name, const RunRead& run, int total) {
 void PrintMark(FILE* out, const char* name, const RunRead& run) {
     const SectorAddress& at = run.markedAt;
     char other[16];
-    fprintf(out, "dorvak: %s: sector (%d,%d,%d,%d) of track %d is marked %s; its bytes are as the image stores them\n",
+    fprintf(out, "dorvak: %s: sector (%d,%d,%d,%d) of track %d is marked %s; its bytes are as the image stores them",
             name, at.c, at.h, at.r, at.n, at.track, StatusName(run.markedStatus, other));
+    const int more = run.markedSectors - 1;
+    if (more > 0) {
+        fprintf(out, " (and %d more marked sector%s)", more, more == 1 ? "" : "s");
+    }
+    fputc('\n', out);
 }
 
 CutResult CutFile(D88File& image, const char* name, int track, int c, int h, int r, int n, int skip, int length) {
