@@ -1,6 +1,10 @@
 #include "program.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -25,10 +29,29 @@ std::vector<std::string> ProgramCommand(const std::string& envBinary, const std:
     return command;
 }
 
+// A copy of the binary that an ordinary user can run: the build tree may lie
+// where only its owner can reach it (a clone under /root). Made once a run.
+std::string ReachableCopy(const std::string& binary) {
+    static const TempDir folder;
+    const std::string copy = folder.File(std::filesystem::path(binary).filename().string());
+    std::error_code error;
+    if (!std::filesystem::exists(copy)) {
+        std::filesystem::copy_file(binary, copy, error);
+        chmod(copy.c_str(), 0755);
+        chmod(folder.Path().c_str(), 0755);
+    }
+    return error ? binary : copy;
+}
+
 RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
                      const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::pair<std::string, std::string>>& env, const Stdout& out, RunAs as) {
-    return Run(ProgramCommand(envBinary, builtIn, args), cwd, env, out, as);
+    std::vector<std::string> command = ProgramCommand(envBinary, builtIn, args);
+    if (as == RunAs::kOrdinaryUser && geteuid() == 0) {
+        std::string& binary = command[command.size() - args.size() - 1];
+        binary = ReachableCopy(binary);
+    }
+    return Run(command, cwd, env, out, as);
 }
 
 bool TargetIsWindows() { return Env("DORVAK_TARGET") == "windows"; }
