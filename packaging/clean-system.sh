@@ -49,23 +49,23 @@ inside() {
       DEBIAN_FRONTEND=noninteractive /bin/bash -euo pipefail -c "$2"' sh "$root" "$1"
 }
 
-# A fresh copy of the committed tree at /src/NAME inside the system.
+# A fresh copy of the committed tree at DIR inside the system.
 fresh_copy() {
-  mkdir -p "$root/src/$1"
-  git -C "$top" archive HEAD | tar -x -C "$root/src/$1"
+  mkdir -p "$root$1"
+  git -C "$top" archive HEAD | tar -x -C "$root$1"
 }
 
-# The 15 files of a cut of the sample, in the newest folder under out/.
+# The 15 files of a cut of the sample, in the newest folder under DIR/out/.
 check_cut() {
-  inside "cd /src/$1 && ls out/*/ | grep -c -E '^(DRIVER|IPL|MUS[01][0-9])\$' | grep -qx 15" ||
+  inside "cd $1 && ls out/*/ | grep -c -E '^(DRIVER|IPL|MUS[01][0-9])\$' | grep -qx 15" ||
     fail "$1: ./run.sh did not cut the fifteen files"
 }
 
 echo "clean system: apt-get update, and only cmake g++ make"
 inside "apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends cmake g++ make >/dev/null"
-fresh_copy bare
+fresh_copy /src/bare
 inside "cd /src/bare && ./run.sh" || fail "./run.sh failed with only cmake, g++ and make"
-check_cut bare
+check_cut /src/bare
 # Without the test libraries, ./test.sh names the package to install; without
 # dpkg-dev and file, so does cpack.
 inside "cd /src/bare && ! ./test.sh >/tmp/missing.log 2>&1 && grep -q 'install the Debian package libgtest-dev' /tmp/missing.log" ||
@@ -77,16 +77,18 @@ packages=$(sed -n 's/^ *sudo apt-get install //p' "$top/README.md" | head -n 1)
 [ -n "$packages" ] || fail "the README has no 'sudo apt-get install' line"
 echo "clean system: the README's install line: $packages"
 inside "apt-get install -y -q $packages >/dev/null"
-fresh_copy full
-inside "cd /src/full && ./run.sh" || fail "./run.sh failed after the README's install line"
-check_cut full
-inside "cd /src/full && ./test.sh >/tmp/test.log 2>&1 || { tail -n 40 /tmp/test.log; exit 1; }; grep -E 'tests passed' /tmp/test.log" ||
+# As in a container: root, with the clone in its own home, which only root
+# can enter; the tests that run as an ordinary user must still pass.
+fresh_copy /root/full
+inside "chmod 700 /root && cd /root/full && ./run.sh" || fail "./run.sh failed after the README's install line"
+check_cut /root/full
+inside "cd /root/full && ./test.sh >/tmp/test.log 2>&1 || { tail -n 40 /tmp/test.log; exit 1; }; grep -E 'tests passed' /tmp/test.log" ||
   fail "./test.sh failed after the README's install line"
 
 echo "clean system: the Debian package"
 cp "$deb" "$root/tmp/"
 inside "apt-get install -y -q man-db >/dev/null && apt-get install -y -q /tmp/$(basename "$deb") >/dev/null"
-inside "mkdir /tmp/cut && cd /tmp/cut && dorvak /src/full/build/sample.d88 >/dev/null && ls | grep -c . | grep -qx 15" ||
+inside "mkdir /tmp/cut && cd /tmp/cut && dorvak /root/full/build/sample.d88 >/dev/null && ls | grep -c . | grep -qx 15" ||
   fail "the installed dorvak did not cut the sample"
 inside "MANWIDTH=80 man -P cat dorvak | grep -q '^NAME'" || fail "man dorvak does not render"
 inside "dpkg -L dorvak >/tmp/files && apt-get remove -y -q --purge dorvak >/dev/null &&

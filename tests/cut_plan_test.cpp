@@ -734,6 +734,11 @@ TEST(CutPlan, AFileOfAnotherDeviceWithTheImagesNumberIsNotTheImage) {
         GTEST_SKIP() << "needs root for a mount namespace";
     }
     Cut cut;
+    // A mount namespace of its own needs a system that lets one be made
+    // private (not, say, a chroot whose root is no mount point).
+    if (::Run({"unshare", "-m", "--propagation", "private", "true"}, cut.work, {}).status != 0) {
+        GTEST_SKIP() << "no private mount namespace can be made here";
+    }
     WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
     const std::string script =
         "cd \"$2\" && mkdir a b && mount -t tmpfs none a && mount -t tmpfs none b || exit 77\n"
@@ -818,6 +823,11 @@ TEST(CutPlan, AFullFileSystemIsReported) {
         GTEST_SKIP() << "mounts a small tmpfs in a mount namespace, which takes root and unshare";
     }
     Cut cut;
+    // A mount namespace of its own needs a system that lets one be made
+    // private (not, say, a chroot whose root is no mount point).
+    if (::Run({"unshare", "-m", "--propagation", "private", "true"}, cut.work, {}).status != 0) {
+        GTEST_SKIP() << "no private mount namespace can be made here";
+    }
     WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
     const std::string script =
         "mount -t tmpfs -o size=16k tmpfs . 2>/dev/null || exit 125; cd . || exit 125; "
