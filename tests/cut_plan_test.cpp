@@ -734,21 +734,17 @@ TEST(CutPlan, AFileOfAnotherDeviceWithTheImagesNumberIsNotTheImage) {
         GTEST_SKIP() << "needs root for a mount namespace";
     }
     Cut cut;
-    // A mount namespace of its own needs a system that lets one be made
-    // private (not, say, a chroot whose root is no mount point).
-    if (::Run({"unshare", "-m", "--propagation", "private", "true"}, cut.work, {}).status != 0) {
-        GTEST_SKIP() << "no private mount namespace can be made here";
-    }
     WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
     const std::string script =
-        "cd \"$2\" && mkdir a b && mount -t tmpfs none a && mount -t tmpfs none b || exit 77\n"
+        "cd \"$1\" && shift && mkdir a b && mount -t tmpfs none a && mount -t tmpfs none b || exit 77\n"
         "cp image/disk.d88 a/disk.d88 && echo other >b/other\n"
         "[ \"$(stat -c %i a/disk.d88)\" = \"$(stat -c %i b/other)\" ] || exit 77\n"
-        "ln -s ../b/other work/MUS05 && cd work && exec \"$1\" ../a/disk.d88\n";
-    const char* binary = std::getenv("DORVAK_BIN");
-    const RunResult run = ::Run({"unshare", "--mount", "sh", "-c", script, "sh", binary != nullptr ? binary : DORVAK_BUILT_BINARY,
-                               cut.root.Path()},
-                              cut.root.Path());
+        "ln -s ../b/other work/MUS05 && cd work && exec \"$@\"\n";
+    std::vector<std::string> command = {"unshare", "--mount", "sh", "-c", script, "sh", cut.root.Path()};
+    for (const std::string& word : ProgramCommand("DORVAK_BIN", DORVAK_BUILT_BINARY, {"../a/disk.d88"})) {
+        command.push_back(word);
+    }
+    const RunResult run = ::Run(command, cut.root.Path(), {});
     if (run.status == 77 || run.err.rfind("unshare:", 0) == 0) {
         GTEST_SKIP() << "no mount namespace here: " << run.err;
     }
