@@ -47,10 +47,28 @@ install(FILES ${CMAKE_BINARY_DIR}/dorvak.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 set(DORVAK_PAGE ${CMAKE_SOURCE_DIR}/build-web/dorvak.html CACHE FILEPATH "The page to package, if it exists")
 
 # Packages of one tree are the same byte for byte: every file time is
-# SOURCE_DATE_EPOCH, by default the time of the tree's last commit. cpack
-# also stops, naming the package to install, when a tool it needs is missing.
-execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE DORVAK_COMMIT_TIME
+# SOURCE_DATE_EPOCH when the environment sets it, else the time of the tree's
+# last commit, else, in a tree without git (a source tarball), the date of
+# the newest entry of packaging/changelog. cpack also stops, naming the
+# package to install, when a tool it needs is missing.
+execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --show-toplevel OUTPUT_VARIABLE git_top
                 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(DORVAK_COMMIT_TIME "")
+if(git_top AND EXISTS "${git_top}" AND EXISTS "${CMAKE_SOURCE_DIR}")
+  file(REAL_PATH "${git_top}" git_top)
+  file(REAL_PATH "${CMAKE_SOURCE_DIR}" source_top)
+  if(git_top STREQUAL source_top)
+    execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE DORVAK_COMMIT_TIME
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endif()
+if(DORVAK_COMMIT_TIME STREQUAL "")
+  # The trailer line of the newest entry: " -- NAME <MAIL>  Tue, 22 Dec 2026 12:00:00 +0000".
+  file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^.*>  " "" changelog_date "${trailer}")
+  execute_process(COMMAND date -u -d "${changelog_date}" +%s OUTPUT_VARIABLE DORVAK_COMMIT_TIME
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 configure_file(packaging/CPackChecks.cmake.in ${CMAKE_BINARY_DIR}/CPackChecks.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackChecks.cmake)
 
@@ -131,4 +149,10 @@ where a sector could not be read, and one line per damaged file that says
 which sector and why. d88ls lists the disks, tracks and sector IDs of an
 image as text or JSON, marking every sector that a search would not find.")
 endif()
+# `cpack --config CPackSourceConfig.cmake` makes dorvak-VERSION-Source.tar.gz
+# of the tree as committed: everything but git's own folder, build folders,
+# the cut's output and the page's npm modules.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/build-[^/]*/" "/out/" "/web/node_modules/")
+
 include(CPack)

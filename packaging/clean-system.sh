@@ -5,13 +5,16 @@
 # a fresh copy of the committed tree:
 #   1. with only cmake, g++ and make, ./run.sh cuts the sample, and ./test.sh
 #      and cpack each name the Debian package they miss;
-#   2. after the README's own install line, ./run.sh and ./test.sh pass;
+#   2. after the README's own install line, ./run.sh and ./test.sh pass, in
+#      a copy under /root (which only root may enter), taken from the source
+#      tarball SOURCE when it is given (a tree without git);
 #   3. the .deb installs with apt-get, dorvak cuts the sample, man dorvak
 #      renders, and apt-get remove --purge leaves none of its files.
-#   packaging/clean-system.sh DEB        (as root; DORVAK_CI_CACHE names the cache)
+#   packaging/clean-system.sh DEB [SOURCE]   (as root; DORVAK_CI_CACHE names the cache)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 deb=$(realpath -- "$1")
+source_tarball=${2:+$(realpath -- "$2")}
 cache=${DORVAK_CI_CACHE:-/var/cache/dorvak-ci}
 fail() { echo "clean-system: $*" >&2; exit 1; }
 
@@ -79,7 +82,13 @@ echo "clean system: the README's install line: $packages"
 inside "apt-get install -y -q $packages >/dev/null"
 # As in a container: root, with the clone in its own home, which only root
 # can enter; the tests that run as an ordinary user must still pass.
-fresh_copy /root/full
+if [ -n "$source_tarball" ]; then
+  mkdir -p "$root/root/full"
+  tar -xzf "$source_tarball" -C "$root/root/full" --strip-components=1
+  [ ! -e "$root/root/full/.git" ] || fail "the source tarball holds .git"
+else
+  fresh_copy /root/full
+fi
 inside "chmod 700 /root && cd /root/full && ./run.sh" || fail "./run.sh failed after the README's install line"
 check_cut /root/full
 inside "cd /root/full && ./test.sh >/tmp/test.log 2>&1 || { tail -n 40 /tmp/test.log; exit 1; }; grep -E 'tests passed' /tmp/test.log" ||
