@@ -153,6 +153,6 @@ endif()
 # of the tree as committed: everything but git's own folder, build folders,
 # the cut's output and the page's npm modules.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/build-[^/]*/" "/out/" "/web/node_modules/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/build-[^/]*/" "/out/" "/web/node_modules/")
 
 include(CPack)
