@@ -3,6 +3,7 @@
 //   make_d88 seeds DIR    seed images for the fuzz targets, whole and damaged
 //   make_d88 worst OUT    the costliest image for the sector walk
 //   make_d88 damaged OUT  the sample with a missing, a short and a count-0 sector
+//   make_d88 far OUT      the sample 3 GiB into a sparse file, and a disk past 4 GiB
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,33 @@ Bytes DamagedImage() {
     return disk.Build();
 }
 
+// The sample's tracks 3 GiB into a sparse file, under a disk of the largest
+// size, and after that disk, past 4 GiB, a second one of two tracks: the
+// offsets a 32-bit build must reach with 64-bit positions.
+bool WriteFar(const std::string& path) {
+    const uint32_t base = 0xC0000000u;
+    DiskBuilder standard = StandardDisk(80);
+    const Bytes whole = standard.Build();
+    DiskBuilder header = DiskBuilder().Name("FAR").DiskSize(0xFFFFFFFFu);
+    for (int t = 0; t < 80; ++t) {
+        header.TrackOffset(t, base + standard.TrackStart(t));
+    }
+    const Bytes head = header.Build();
+    const Bytes second = StandardDisk(2).Name("PAST 4 GIB").Build();
+    const size_t tracksAt = head.size();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    bool ok = out != nullptr && std::fwrite(head.data(), 1, head.size(), out) == head.size() &&
+              fseeko(out, static_cast<off_t>(base) + static_cast<off_t>(tracksAt), SEEK_SET) == 0 &&
+              std::fwrite(whole.data() + tracksAt, 1, whole.size() - tracksAt, out) == whole.size() - tracksAt &&
+              fseeko(out, static_cast<off_t>(0xFFFFFFFFu), SEEK_SET) == 0 &&
+              std::fwrite(second.data(), 1, second.size(), out) == second.size();
+    ok = out != nullptr && std::fclose(out) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "make_d88: cannot write %s\n", path.c_str());
+    }
+    return ok;
+}
+
 bool Write(const std::string& path, const Bytes& bytes) {
     if (WriteFile(path, bytes)) {
         return true;
@@ -51,6 +79,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "worst") == 0) {
         return Write(argv[2], WorstCaseImage()) ? 0 : 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "far") == 0) {
+        return WriteFar(argv[2]) ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "seeds") == 0) {
         for (const auto& [name, bytes] : SeedImages()) {
             if (!Write(std::string(argv[2]) + "/" + name + ".d88", bytes)) {
@@ -59,6 +90,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR | worst OUT | damaged OUT\n");
+    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR | worst OUT | damaged OUT | far OUT\n");
     return 2;
 }
