@@ -1,15 +1,18 @@
 // dorvak end to end: the built binary cuts images the tests build, in a fresh
 // working directory, and everything it leaves is compared byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "program.h"
 
@@ -193,6 +196,13 @@ TEST(CutPlan, OnlyTheFirstDiskIsCut) {
     EXPECT_EQ(cut.Output("DRIVER"), Zeros(4096));
 }
 
+// The sample with track 70's entry at the end of the file, which is also
+// the end of the disk: inside the disk, and nothing there to read.
+Bytes AtTheEnd() {
+    const size_t size = StandardDisk(80).Build().size();
+    return StandardDisk(80).TrackOffset(70, static_cast<uint32_t>(size)).Build();
+}
+
 TEST(CutPlan, DamageIsReportedAndZeroFilled) {
     Bytes whole = StandardDisk(80).Build();
     DiskBuilder standard = StandardDisk(80);
@@ -269,6 +279,8 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
          mus05Marked + "data-crc-error; its bytes are as the image stores them\n"},
         {"a status without a name", track22With(0x05), {},
          mus05Marked + "status-0x05; its bytes are as the image stores them\n"},
+        {"a status without a name, in capital hex", track22With(0xAB), {},
+         mus05Marked + "status-0xAB; its bytes are as the image stores them\n"},
         {"ID CRC error in the second sector of DRIVER",
          StandardDiskWithTrack(3, {PatternSector(1, 1, 1), idError, PatternSector(1, 1, 3), PatternSector(1, 1, 4),
                                    PatternSector(1, 1, 5)}).Build(),
@@ -294,6 +306,9 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
          Bytes(whole.begin(), whole.begin() + static_cast<long>(afterFirstSector)),
          {{"MUS12", Zeros(2048)}},
          "dorvak: MUS12: sector (36,1,4,3) of track 73 not found: the image ends after 1 sector header of the track\n"},
+        {"a track entry at the very end of the file", AtTheEnd(),
+         {{"MUS11", Zeros(2048)}},
+         "dorvak: MUS11: sector (35,0,1,3) of track 70 not found: the image ends after 0 sector headers of the track\n"},
         {"truncated image",
          Bytes(whole.begin(), whole.begin() + static_cast<long>(truncatedAt)),
          {{"MUS12", Concat({PatternData(36, 1, 4, 300), Zeros(1024 + 724)})}},
@@ -371,6 +386,23 @@ Bytes LayoutDisk(int sectors, int n, size_t otherTracks = kCutPlanTracks.size(),
     return disk.Name("DORVAK TEST").Build();
 }
 
+// The plan's tracks in two other layouts: the first `first` of them 16
+// sectors of 256 bytes, the rest 9 of 512.
+Bytes TwoLayouts(size_t first) {
+    DiskBuilder disk;
+    for (int t = 0; t < 80; ++t) {
+        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t);
+        const bool plan = at != kCutPlanTracks.end();
+        const bool early = plan && static_cast<size_t>(at - kCutPlanTracks.begin()) < first;
+        const int sectors = !plan ? 5 : early ? 16 : 9;
+        const int n = !plan ? 3 : early ? 1 : 2;
+        for (int r = 1; r <= sectors; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r, n, 128 << n));
+        }
+    }
+    return disk.Build();
+}
+
 TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
     Files zeros;
     for (const PlannedFile& f : kPlan) {
@@ -400,6 +432,20 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         // Sectors that differ from the cut's only in R are told by their R.
         {"sectors R 0 to 4 of 1024 bytes", LayoutDisk(5, 3, planTracks, 0),
          ConsoleText("dorvak: the plan's tracks hold sectors 0 to 4 of 1024 bytes (N 3); the cut reads sectors 1 to 5 of "
+                     "1024 bytes (N 3)") + tail},
+        // The cut's layout takes in R 1 to 5: R 2 to 6, or only 1 to 4, is another.
+        {"sectors R 2 to 6 of 1024 bytes", LayoutDisk(5, 3, planTracks, 2),
+         ConsoleText("dorvak: the plan's tracks hold sectors 2 to 6 of 1024 bytes (N 3); the cut reads sectors 1 to 5 of "
+                     "1024 bytes (N 3)") + tail},
+        {"4 sectors R 1 to 4 of 1024 bytes", LayoutDisk(4, 3),
+         ConsoleText("dorvak: the plan's tracks hold 4 sectors of 1024 bytes (N 3); the cut reads sectors 1 to 5 of "
+                     "1024 bytes (N 3)") + tail},
+        // Of two other layouts, the one more tracks hold; on a tie, the first track's.
+        {"7 tracks of 9 x 512 and 5 of 16 x 256", TwoLayouts(5),
+         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 "
+                     "bytes (N 3)") + tail},
+        {"6 tracks of each, the first of 16 x 256", TwoLayouts(6),
+         ConsoleText("dorvak: the plan's tracks hold 16 sectors of 256 bytes (N 1); the cut reads sectors 1 to 5 of "
                      "1024 bytes (N 3)") + tail},
         {"a damaged disk of the cut's layout", CountZeroDisk().Build(), ""},
         {"no disk at all", {}, ""},
@@ -645,6 +691,14 @@ TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
          [](const std::string& work) { symlink("MUS02", (work + "/MUS01").c_str()); },
          "dorvak: cannot create MUS01: No such file or directory\n",
          {"MUS01"}},
+        {"MUS01 and MUS02 are links to one file X",
+         [](const std::string& work) {
+             WriteFile(work + "/../X", Bytes(100, 0x55));
+             symlink("../X", (work + "/MUS01").c_str());
+             symlink("../X", (work + "/MUS02").c_str());
+         },
+         "dorvak: MUS02: not written, it is the file MUS01 was written to\n",
+         {"MUS02"}},
         {"MUS09 is a hard link to MUS08",
          [](const std::string& work) {
              WriteFile(work + "/MUS08", Bytes(100, 0x55));
@@ -665,6 +719,44 @@ TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
             }
         }
     }
+}
+
+// DRIVER is a FIFO whose reader is slow: the pipe holds one page and a byte
+// is already in it, so the 4,096 bytes of DRIVER must wait for the reader.
+// The open that never waits must leave the writes that do.
+TEST(CutPlan, AFifoWithASlowReaderGetsEveryByte) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "FIFOs";
+    }
+    Cut cut;
+    WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
+    const std::string fifo = cut.work + "/DRIVER";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fcntl(fd, F_SETPIPE_SZ, 4096), 4096);
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    Bytes got;
+    std::thread reader([fd, &got] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        unsigned char buffer[4096];
+        while (got.size() < 1 + 4096 && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready = {fd, POLLIN, 0};
+            if (poll(&ready, 1, 100) == 1) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    got.insert(got.end(), buffer, buffer + n);
+                }
+            }
+        }
+    });
+    cut.Run("disk.d88");
+    reader.join();
+    close(fd);
+    EXPECT_EQ(cut.run.err, "");
+    EXPECT_EQ(cut.run.status, 0);
+    EXPECT_EQ(got, Concat({Bytes{'x'}, WellFormedFiles().at("DRIVER")}));
 }
 
 TEST(CutPlan, AsAnOrdinaryUser) {

@@ -188,7 +188,8 @@ TEST(TrackRule, CylinderHeadAndTheNextTrackAgree) {
         const int c = TrackCylinder(track);
         const int h = TrackHead(track);
         const CylinderHead next = NextHead(c, h);
-        const bool agree = (h == 0 || h == 1) && TrackIndex(c, h) == track && TrackIndex(next.c, next.h) == track + 1;
+        const bool agree = (h == 0 || h == 1) && TrackIndex(c, h) == track &&
+                           TrackIndex(next.c, next.h) == track + 1 && NextTrack(track) == track + 1;
         if (!agree && ++wrong <= 5) {
             ADD_FAILURE() << "track " << track << ": C " << c << " H " << h << ", next C " << next.c << " H " << next.h;
         }

@@ -222,6 +222,9 @@ TEST(D88ls, CommandLine) {
          "d88ls: cannot open " + dir.Path() +
              "/a\\xC2\\x9Bb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x81\\xA6e\xC2\xA0: No such file or directory\n",
          true, utf8},
+        // A surrogate (U+D800) and an overlong form are not UTF-8: escaped.
+        {{dir.File("s\xED\xA0\x80o\xC0\xAF")}, 1, "",
+         "d88ls: cannot open " + dir.Path() + "/s\\xED\\xA0\\x80o\\xC0\\xAF: No such file or directory\n", true, utf8},
         // A UTF-8 locale that is not installed still says UTF-8 by its name.
         {{japanese}, 1, "", "d88ls: cannot open " + japanese + ": No such file or directory\n", true,
          {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "xx_NOWHERE.utf8"}}},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 
 #include "d88_builder.h"
@@ -185,6 +187,38 @@ TEST(SectorRun, RecordAboveTheRangeStaysInItsTrack) {
     EXPECT_EQ(image->ReadSectors(0, 0, 0, 6, 3, dest.data(), 2048), 2048);
     EXPECT_EQ(Prefix(dest, 2048), Concat({PatternData(0, 0, 6), PatternData(0, 0, 7)}));
     EXPECT_EQ(image->ReadSectors(0, 0, 0, 6, 3, dest.data(), 3072), 2048);
+}
+
+// Until SetSectorRange says otherwise, a track's sectors are R 1 to 16: a
+// run goes on to R 6 and beyond in its track, and from R 16 to the next.
+TEST(SectorRun, TheDefaultRangeIsR1To16) {
+    DiskBuilder disk;
+    for (int track = 0; track < 2; ++track) {
+        for (int r = 1; r <= 16; ++r) {
+            disk.AddSector(track, PatternSector(0, track, r));
+        }
+    }
+    ImageFile file(disk.Build());
+    D88File image;
+    ASSERT_TRUE(image.Open(file.Path().c_str()));
+    ASSERT_TRUE(image.SelectDisk(0));
+    Bytes dest(3072);
+    EXPECT_EQ(image.ReadSectors(0, 0, 0, 5, 3, dest.data(), 2048), 2048);
+    EXPECT_EQ(Prefix(dest, 2048), Concat({PatternData(0, 0, 5), PatternData(0, 0, 6)}));
+    EXPECT_EQ(image.ReadSectors(0, 0, 0, 16, 3, dest.data(), 2048), 2048);
+    EXPECT_EQ(Prefix(dest, 2048), Concat({PatternData(0, 0, 16), PatternData(0, 1, 1)}));
+}
+
+TEST(SectorSize, FollowsTheSizeCodeUntilItOverflows) {
+    struct Case {
+        int n;
+        int bytes;
+    };
+    const Case cases[] = {{0, 128}, {1, 256}, {3, 1024}, {8, 32768}, {9, 65536}, {23, 1 << 30},
+                          {24, INT_MAX}, {255, INT_MAX}, {-1, INT_MAX}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SectorSizeForCode(c.n), c.bytes) << "N " << c.n;
+    }
 }
 
 TEST(SectorRun, StepSizeFollowsN) {
