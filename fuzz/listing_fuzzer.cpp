@@ -3,6 +3,8 @@
 // the rest is the image. Hostile names and marks must come out as printable ASCII lines,
 // the JSON form must always parse, and it must say what the model of the
 // reader's rules (model.h) says of every disk, track and sector it lists.
+// The image's bytes are also printed as a path, under a UTF-8 locale or not,
+// and must reach the terminal escaped wherever a terminal would not show them.
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
 // header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
@@ -11,10 +13,13 @@
 // repeat what these reach; the walk bound is the long-track target's ground.
 #include <simdjson.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "../src/console/standard_streams.h"
 #include "d88ls.h"
 #include "fuzz_support.h"
 #include "model.h"
@@ -187,6 +192,54 @@ void CheckJson(element doc, const model::Image& m, const ListingOptions& options
     FUZZ_CHECK(noDisk != nullptr ? Text(doc, "noDisk") == Grouped(m.size) + " bytes, " + noDisk : !Has(doc, "noDisk"));
 }
 
+// The length of the UTF-8 sequence a terminal shows at `p`, or 0: a whole,
+// shortest form below U+110000 that is neither a surrogate nor a control a
+// terminal obeys (C1, the bidirectional overrides and isolates).
+size_t ShownUtf8(const unsigned char* p, const unsigned char* end) {
+    const size_t length = p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : p[0] >= 0xE0 && p[0] <= 0xEF ? 3
+                          : p[0] >= 0xF0 && p[0] <= 0xF4                                   ? 4
+                                                                                           : 0;
+    if (length == 0 || static_cast<size_t>(end - p) < length) {
+        return 0;
+    }
+    uint32_t code = p[0] & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (p[i] & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool steers = (code >= 0x80 && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+                        (code >= 0x2066 && code <= 0x2069);
+    return code >= least[length] && code < 0x110000 && !(code >= 0xD800 && code <= 0xDFFF) && !steers ? length : 0;
+}
+
+// A path as the programs print it: printable ASCII and, when the text is
+// read as UTF-8, characters a terminal shows; nothing else reaches the
+// terminal unescaped.
+void CheckPath(const uint8_t* data, size_t size, bool utf8) {
+    static char path[301];
+    const size_t length = size < sizeof path - 1 ? size : sizeof path - 1;
+    std::memcpy(path, data, length);
+    path[length] = '\0';
+    setenv("LC_ALL", utf8 ? "C.UTF-8" : "C", 1);
+    static char shown[4 * sizeof path + 1];
+    FILE* out = fmemopen(shown, sizeof shown, "w");
+    FUZZ_CHECK(out != nullptr);
+    PrintPath(out, path);
+    const long written = std::ftell(out);
+    FUZZ_CHECK(std::fclose(out) == 0 && written >= 0 && written < static_cast<long>(sizeof shown));
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(shown);
+    const unsigned char* end = p + written;
+    while (p < end) {
+        const size_t sequence = *p >= 0x80 && utf8 ? ShownUtf8(p, end) : 0;
+        FUZZ_CHECK(sequence > 0 || (*p >= 0x20 && *p < 0x7F));
+        p += sequence > 0 ? sequence : 1;
+    }
+    unsetenv("LC_ALL");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -217,5 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(parser.parse(text, length).get(doc) == simdjson::SUCCESS);
         CheckJson(doc, model::Image(data + 1, size - 1), options);
     }
+    // The image's bytes as a path, under a locale of either kind.
+    CheckPath(data + 1, size - 1, (size & 1) != 0);
     return 0;
 }

@@ -1,8 +1,9 @@
 // The model check: the reader against a small model of its rules over the
 // same bytes in memory (fuzz/model.h). Every disk's header fields, every
-// present track's listing and count, a search for each listed ID and for a
-// few others, with their data, and a run read from each listed ID must be
-// what the model says, so wrong results are caught as well as crashes.
+// present track's listing and count, the data of each listed header by its
+// place in the walk, a search for each listed ID and for a few others, with
+// their data, and a run read from each listed ID must be what the model
+// says, so wrong results are caught as well as crashes.
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
 // header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
@@ -97,6 +98,13 @@ void CheckTrack(D88File& image, const model::Image& m, int track) {
         FUZZ_CHECK(s.c == w.c && s.h == w.h && s.r == w.r && s.n == w.n && s.statedCount == w.count);
         FUZZ_CHECK(s.dataSize == w.dataSize && s.deleted == w.deleted && s.status == w.status);
         FUZZ_CHECK(static_cast<int>(s.reach) == w.reach && s.present == w.present && s.position == i);
+        // The header's own data, as the walk reaches it, shadowed or not.
+        const int wanted = i % 2 == 0 ? 1024 : 100;
+        const int copied = image.ReadSectorAt(track, i, g_dest.Take(wanted), wanted);
+        const int present = w.present < wanted ? w.present : wanted;
+        FUZZ_CHECK(copied == present);
+        FUZZ_CHECK(std::memcmp(g_dest.Bytes(), m.bytes + w.at + 16, static_cast<size_t>(present)) == 0);
+        FUZZ_CHECK(g_dest.UntouchedFrom(copied));
         // A shadowed sector's ID is an earlier one's: its searches are that one's.
         if (s.reach == SearchReach::kShadowed) {
             continue;
