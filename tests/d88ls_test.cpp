@@ -347,6 +347,42 @@ TEST(D88ls, ListingIsBounded) {
     }
 }
 
+// Disks of tracks of 250 headers each (no data), 100,000 of them in all,
+// and `extra` more on the last track.
+Bytes HundredThousandIds(int extra) {
+    std::vector<Bytes> disks;
+    for (int tracksLeft = 400; tracksLeft > 0; tracksLeft -= kTrackCount) {
+        const int tracks = tracksLeft < kTrackCount ? tracksLeft : kTrackCount;
+        DiskBuilder disk;
+        for (int track = 0; track < tracks; ++track) {
+            const int headers = 250 + (tracksLeft == tracks && track == tracks - 1 ? extra : 0);
+            for (int i = 0; i < headers; ++i) {
+                Sector s = PatternSector(track / 2, track % 2, 1 + i % 250, 3, 0);
+                s.count = headers;
+                disk.AddSector(track, s);
+            }
+        }
+        disks.push_back(disk.Build());
+    }
+    return Concat(disks);
+}
+
+// The default listing shows 100,000 IDs of a file: a file of exactly that
+// many is listed whole; one more, and the closing line says where it stopped.
+TEST(D88ls, AHundredThousandIdsAreListedWhole) {
+    const std::string limitLine = "the listing stops after 100000 sector IDs; --all lists every one\n";
+    for (int extra : {0, 1}) {
+        ImageFile file(HundredThousandIds(extra));
+        const RunResult run = D88ls({file.Path()});
+        EXPECT_EQ(run.status, 0) << extra;
+        const bool told = run.out.size() >= limitLine.size() &&
+                          run.out.compare(run.out.size() - limitLine.size(), limitLine.size(), limitLine) == 0;
+        EXPECT_EQ(told, extra > 0) << extra;
+        EXPECT_EQ(run.out.find("... and 1 more"), extra > 0 ? run.out.rfind("... and 1 more") : std::string::npos)
+            << extra;
+    }
+}
+
 TEST(D88ls, ListingGrowsWithTheFile) {
     // Tracks 0 to 2 start at one place: a listing shows each place once.
     DiskBuilder shared = StandardDisk(1).Name("D");
