@@ -204,7 +204,7 @@ describe("the page", () => {
     assert.equal(await tab.getAttribute("#zip", "data-name"), "sample-disk0-pieces.zip");
     // A cell tells its ID, size and the file it feeds when it takes the focus.
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
-    assert.match(await tab.textContent("#detail"), /^\(6,0,2,3\) in track 12, sector 2: 1,024 of 1,024 bytes; read for MUS01$/);
+    assert.match(await tab.textContent("#detail"), /^\(6,0,2,3\) in track 12, stored 2nd: 1,024 of 1,024 bytes; read for MUS01$/);
     await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
     // Chosen, the cell shows its bytes.
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
@@ -341,10 +341,59 @@ describe("the page", () => {
     assert.match(first[3], /^ABCディスク/);
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 16);
     assert.match(await tab.textContent("#sector p"), /Track 0, sector 1: ID \(C 0, H 0, R 1, N 1\); 256 bytes stored/);
-    // The keyboard: one step right and Enter shows the next sector.
+    // The bytes are in view and have the focus; they are no live region, and
+    // one short sentence is what is announced.
+    assert.equal(await tab.evaluate(() => document.activeElement.id), "sector");
+    assert.equal(await tab.getAttribute("#sector", "aria-live"), null);
+    assert.match(await tab.textContent("#detail"), /^The bytes of track 0, 1st stored sector, are shown below the map; Escape returns to it\.$/);
+    const inView = await tab.$eval("#sector", (e) => e.getBoundingClientRect().top < window.innerHeight);
+    assert.ok(inView, "the sector's bytes are in the window");
+    // The keyboard: Escape returns to the cell, one step right and Enter shows the next sector.
+    await tab.keyboard.press("Escape");
+    assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]), ["0", "1"]);
     await tab.keyboard.press("ArrowRight");
     await tab.keyboard.press("Enter");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "1");
+    await tab.context().close();
+  });
+
+  test("Shift-JIS across line ends: a character split by a line's end is shown whole on its first line", async () => {
+    // デ (83 66) at offsets 15 and 16, ス (83 58) at 31 and 32, then ASCII.
+    const image = buildDisk({ tracks: layoutTracks(2, 16, 1, (s) => ({ ...s, fill: 0x41 })) });
+    image.set([0x83, 0x66], 0x2b0 + 16 + 15);
+    image.set([0x83, 0x58], 0x2b0 + 16 + 31);
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("split.d88", image));
+    await tab.click('.row[data-track="0"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const sjis = await tab.$$eval("#sector tbody tr", (trs) => trs.slice(0, 3).map((tr) => tr.cells[3].textContent));
+    assert.deepEqual(sjis, ["A".repeat(15) + "デ", "A".repeat(14) + "ス", "A".repeat(15)]);
+    await tab.context().close();
+  });
+
+  test("the map says what it shows: each cell its R, plain words, no track, and sectors past a stopped run", async () => {
+    // Track 12 is gone: its two cells of MUS01 and two of MUS02 are missing
+    // and the row says "no track". Track 22 holds R 1, 3, 2, 4, 5: the cells
+    // stand in that order, each showing its own R. MUS06 (track 23) stops at
+    // its first sector, which is short: its second is needed after the stop.
+    const tracks = layoutTracks(80, 5, 3, (s, t) => {
+      if (t === 12) return null;
+      if (t === 23 && s.r === 1) return { ...s, size: 100 };
+      return s;
+    });
+    const shuffled = tracks[22];
+    tracks[22] = [shuffled[0], shuffled[2], shuffled[1], shuffled[3], shuffled[4]];
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("words.d88", buildDisk({ tracks })));
+    assert.equal(await tab.textContent('.row[data-track="12"] .note'), "no track");
+    assert.equal(await tab.$$eval('.row[data-track="12"] .cell.missing', (cells) => cells.length), 4);
+    assert.equal(await cellText(tab, 12, 2),
+                 "(6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track");
+    const row22 = await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map((c) => [c.dataset.r, c.textContent]));
+    assert.deepEqual(row22, [["1", "1"], ["3", "3"], ["2", "2"], ["4", "4"], ["5", "5"]]);
+    assert.match(await cellText(tab, 22, 2), /^\(11,0,2,3\) in track 22, stored 3rd: /);
+    assert.equal(await tab.$$eval("#map .row.head .num", (nums) => nums.length), 0);
+    assert.match(await cellText(tab, 23, 2), /; MUS06 needed this; its read stopped before it$/);
     await tab.context().close();
   });
 
@@ -377,7 +426,16 @@ describe("the page", () => {
     assert.match(ring.shadow, /inset/);
     // The skip link goes to the files.
     assert.equal(await tab.getAttribute("a.skip", "href"), "#files-heading");
+    // One main landmark holds the page.
+    assert.equal(await tab.$$eval("main", (mains) => mains.length), 1);
     await tab.context().close();
+    // Before a file is read the skip link goes to the picker, not the body.
+    const fresh = await open(serverUrl);
+    await fresh.keyboard.press("Tab");
+    assert.equal(await fresh.evaluate(() => document.activeElement.className), "skip");
+    await fresh.keyboard.press("Enter");
+    assert.equal(await fresh.evaluate(() => document.activeElement.id), "picker");
+    await fresh.context().close();
   });
 
   test("a dark colour scheme gets a dark page", async () => {
@@ -402,6 +460,8 @@ describe("the page", () => {
     assert.match(await tab.textContent("#cut-chosen"), /Cut disk 1 instead of disk 0/);
     await tab.click("#cut-chosen");
     await tab.waitForSelector("body[data-cut-disk='1']");
+    // The button is gone with the cut: the focus is on the new result.
+    assert.equal(await tab.evaluate(() => document.activeElement.id), "summary");
     await expectSameFiles(tab, expected, "disk 1");
     assert.equal(await tab.getAttribute("#zip", "data-name"), "two-disks-disk1-pieces.zip");
     assert.match(await tab.textContent("#files-of"), /of disk 1, not the disk dorvak cuts/);
