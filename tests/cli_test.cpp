@@ -129,7 +129,7 @@ TEST(CommandLine, LocaleThatIsNotInstalledIsReadByItsName) {
     const Case cases[] = {
         {"ja_JP.UTF-8", kUtf8},       {"ja_JP.utf8", kUtf8},  {"xx_NOWHERE.Utf-8@euro", kUtf8},
         {"ja_JP.SJIS", kShiftJis},    {"ja_JP", kShiftJis},   {"xx_NOWHERE.utf16", kShiftJis},
-        {"xx_NOWHERE.UTF-8x", kShiftJis},
+        {"xx_NOWHERE.UTF-8x", kShiftJis}, {"xx_NOWHERE.UTF_8", kShiftJis},
     };
     for (const Case& c : cases) {
         TempDir work;

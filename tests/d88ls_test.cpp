@@ -203,6 +203,7 @@ TEST(D88ls, CommandLine) {
         // A disk past the file's is told as such, however large its number.
         {{file.Path(), "99999999999"}, 1, "", "d88ls: " + file.Path() + " has no disk 99999999999 (it holds 1)\n"},
         {{file.Path(), "100001"}, 1, "", "d88ls: " + file.Path() + " has no disk 100001 (it holds 1)\n"},
+        {{file.Path(), "2147483648"}, 1, "", "d88ls: " + file.Path() + " has no disk 2147483648 (it holds 1)\n"},
         {{many.Path(), "64"}, 1, "",
          "d88ls: " + many.Path() + " has no disk 64 (it holds more than the 64 disks that are read)\n"},
         {{missing}, 1, "", "d88ls: cannot open " + missing + ": No such file or directory\n"},
@@ -218,9 +219,11 @@ TEST(D88ls, CommandLine) {
          true, utf8},
         // Controls a UTF-8 terminal obeys are escaped too: CSI (U+009B), NEL
         // (U+0085), a right-to-left override (U+202E) and an isolate (U+2066).
-        {{dir.File("a\xC2\x9B" "b\xC2\x85" "c\xE2\x80\xAE" "d\xE2\x81\xA6" "e\xC2\xA0")}, 1, "",
+        {{dir.File("a\xC2\x9B" "b\xC2\x85" "c\xE2\x80\xAE" "d\xE2\x81\xA6" "e\xC2\xA0" "f\xE2\x81\xA9" "g\xE2\x81\xAA")},
+         1, "",
          "d88ls: cannot open " + dir.Path() +
-             "/a\\xC2\\x9Bb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x81\\xA6e\xC2\xA0: No such file or directory\n",
+             "/a\\xC2\\x9Bb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x81\\xA6e\xC2\xA0" "f\\xE2\\x81\\xA9g\xE2\x81\xAA: No such "
+             "file or directory\n",
          true, utf8},
         // A surrogate (U+D800) and an overlong form are not UTF-8: escaped.
         {{dir.File("s\xED\xA0\x80o\xC0\xAF")}, 1, "",
@@ -365,6 +368,34 @@ Bytes HundredThousandIds(int extra) {
         disks.push_back(disk.Build());
     }
     return Concat(disks);
+}
+
+// The walks of a small file read at most 4,096 headers. Here one run of
+// 1,000 headers whose counts never end a walk, entered by tracks 0 to 3 at
+// its headers 0 to 3 (3,994 headers in all) and by track 4 at header `at`:
+// at 898 the walks read 4,096 headers and all are listed; at 897, one more,
+// and the listing stops before track 4.
+TEST(D88ls, TheHeaderBoundIsExact) {
+    for (int at : {898, 897}) {
+        DiskBuilder disk;
+        for (int i = 0; i < 1000; ++i) {
+            Sector s = PatternSector(0, 0, 1 + i % 200, 3, 0);
+            s.count = 65535;
+            disk.AddSector(0, s);
+        }
+        const uint32_t start = disk.TrackStart(0);
+        for (int track = 1; track <= 3; ++track) {
+            disk.TrackOffset(track, start + 16 * static_cast<uint32_t>(track));
+        }
+        disk.TrackOffset(4, start + 16 * static_cast<uint32_t>(at));
+        ImageFile file(disk.Build());
+        const RunResult run = D88ls({"--all", file.Path()});
+        EXPECT_EQ(run.status, 0) << at;
+        const bool stopped = run.out.find("the listing stops before disk 0 track 4, whose walk would take it past "
+                                          "4,096 sector headers") != std::string::npos;
+        EXPECT_EQ(stopped, at == 897) << at;
+        EXPECT_EQ(run.out.find("\ntrack 4 C 2 H 0 sectors ") != std::string::npos, at == 898) << at;
+    }
 }
 
 // The default listing shows 100,000 IDs of a file: a file of exactly that
