@@ -224,6 +224,10 @@ bool WriteOutput(const char* name, const unsigned char* data, int length, Refusa
             fprintf(stderr, "dorvak: %s: not written, it is the file %s was written to\n", name, earlier);
             return false;
     }
+    // The stream's buffer is given rather than sized by the C library, which
+    // would ask the file's block size again after RememberOutput asked who it is.
+    static char buffer[4096];
+    setvbuf(g_outputFile, buffer, _IOFBF, sizeof buffer);
     const size_t wanted = static_cast<size_t>(length);
     bool ok = fwrite(data, 1, wanted, g_outputFile) == wanted;
     int error = errno;
