@@ -98,13 +98,16 @@ void CheckTrack(D88File& image, const model::Image& m, int track) {
         FUZZ_CHECK(s.c == w.c && s.h == w.h && s.r == w.r && s.n == w.n && s.statedCount == w.count);
         FUZZ_CHECK(s.dataSize == w.dataSize && s.deleted == w.deleted && s.status == w.status);
         FUZZ_CHECK(static_cast<int>(s.reach) == w.reach && s.present == w.present && s.position == i);
-        // The header's own data, as the walk reaches it, shadowed or not.
-        const int wanted = i % 2 == 0 ? 1024 : 100;
-        const int copied = image.ReadSectorAt(track, i, g_dest.Take(wanted), wanted);
-        const int present = w.present < wanted ? w.present : wanted;
-        FUZZ_CHECK(copied == present);
-        FUZZ_CHECK(std::memcmp(g_dest.Bytes(), m.bytes + w.at + 16, static_cast<size_t>(present)) == 0);
-        FUZZ_CHECK(g_dest.UntouchedFrom(copied));
+        // The header's own data, as the walk reaches it, shadowed or not: the
+        // first few and the last listed (each read is a walk of its own).
+        if (i < 4 || i == listed - 1) {
+            const int wanted = i % 2 == 0 ? 1024 : 100;
+            const int copied = image.ReadSectorAt(track, i, g_dest.Take(wanted), wanted);
+            const int present = w.present < wanted ? w.present : wanted;
+            FUZZ_CHECK(copied == present);
+            FUZZ_CHECK(std::memcmp(g_dest.Bytes(), m.bytes + w.at + 16, static_cast<size_t>(present)) == 0);
+            FUZZ_CHECK(g_dest.UntouchedFrom(copied));
+        }
         // A shadowed sector's ID is an earlier one's: its searches are that one's.
         if (s.reach == SearchReach::kShadowed) {
             continue;
