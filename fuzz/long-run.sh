@@ -6,7 +6,8 @@
 # runs in all; fails if any target found a crash, leak, timeout or
 # out-of-memory, which it leaves in BUILD_DIR/artifacts.
 #   fuzz/long-run.sh FUZZ_BUILD_DIR [MINUTES] [WORKERS] [RUNS]
-# Ten million runs of every target (README, "Fuzzing"):
+# Ten million runs of every target, in about an hour on this project's
+# 15-core machine (README, "Fuzzing"):
 #   fuzz/long-run.sh FUZZ_BUILD_DIR 120 5 10000000
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
