@@ -96,6 +96,16 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_listing(const char* path, int disk) {
     });
 }
 
+// d88ls IMAGE DISK of the image at `path`: the text listing of disk `disk`,
+// byte for byte as d88ls prints it.
+EMSCRIPTEN_KEEPALIVE char* dorvak_listing_text(const char* path, int disk) {
+    return Collect([path, disk](FILE* out) {
+        D88File image;
+        image.Open(path);
+        WriteListing(out, image, {disk, false, false, false});
+    });
+}
+
 // The cut plan on disk `disk` of the image at `path`: what the plan's tracks
 // hold against the layout the cut reads, and the cuts with their steps.
 EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {

@@ -438,6 +438,23 @@ describe("the page", () => {
     await fresh.context().close();
   });
 
+  test("the listing to take away: the bytes of d88ls and d88ls --json for the shown disk", async () => {
+    const damaged = makeImage("damaged");
+    const tab = await open(serverUrl);
+    await drop(tab, damaged);
+    const d88ls = join(top, "build", "d88ls");
+    for (const [words, args] of [["the listing as text", [damaged, "0"]], ["as JSON", ["--json", damaged, "0"]]]) {
+      const native = spawnSync(d88ls, args);
+      assert.equal(native.status, 0, native.stderr.toString());
+      const [download] = await Promise.all([tab.waitForEvent("download"), tab.click(`#listing-links a:text-is("${words}")`)]);
+      const saved = join(scratch, download.suggestedFilename());
+      await download.saveAs(saved);
+      assert.deepEqual(readFileSync(saved), native.stdout, words);
+    }
+    assert.match(await tab.getAttribute('#listing-links a:text-is("as JSON")', "download"), /^damaged-disk0-listing\.json$/);
+    await tab.context().close();
+  });
+
   test("a dark colour scheme gets a dark page", async () => {
     const tab = await open(serverUrl, { colorScheme: "dark" });
     const back = await tab.evaluate(() => getComputedStyle(document.body).backgroundColor);
