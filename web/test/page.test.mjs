@@ -455,6 +455,18 @@ describe("the page", () => {
     await tab.context().close();
   });
 
+  test("a 390 px phone: nothing runs off the screen, and the map's cells are 24 px targets", async () => {
+    const tab = await open(serverUrl, { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    await drop(tab, makeImage("sample"));
+    await tab.tap('.row[data-track="3"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const page = await tab.evaluate(() => ({ width: document.documentElement.scrollWidth, window: window.innerWidth }));
+    assert.ok(page.width <= page.window, `the page is ${page.width} px wide in a ${page.window} px window`);
+    const cell = await tab.$eval('.row[data-track="3"] .cell[data-r="1"]', (c) => c.getBoundingClientRect());
+    assert.ok(cell.width >= 24 && cell.height >= 24, `a cell of ${cell.width} x ${cell.height} px`);
+    await tab.context().close();
+  });
+
   test("a dark colour scheme gets a dark page", async () => {
     const tab = await open(serverUrl, { colorScheme: "dark" });
     const back = await tab.evaluate(() => getComputedStyle(document.body).backgroundColor);
