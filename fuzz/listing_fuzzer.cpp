@@ -223,6 +223,8 @@ void CheckPath(const uint8_t* data, size_t size, bool utf8) {
     const size_t length = size < sizeof path - 1 ? size : sizeof path - 1;
     std::memcpy(path, data, length);
     path[length] = '\0';
+    // Set and never unset: the two values are each made once, so no input
+    // allocates in the C library for its locale.
     setenv("LC_ALL", utf8 ? "C.UTF-8" : "C", 1);
     static char shown[4 * sizeof path + 1];
     FILE* out = fmemopen(shown, sizeof shown, "w");
@@ -237,7 +239,6 @@ void CheckPath(const uint8_t* data, size_t size, bool utf8) {
         FUZZ_CHECK(sequence > 0 || (*p >= 0x20 && *p < 0x7F));
         p += sequence > 0 ? sequence : 1;
     }
-    unsetenv("LC_ALL");
 }
 
 }  // namespace
