@@ -136,16 +136,10 @@ PlanRun g_run;
 
 // True when `path` names the run's image, through whatever name or link,
 // whether or not the caller may open it.
-bool IsImagePath(const char* path) {
-    FileIdentity other = {0, 0};
-    return g_run.imageKnown && IdentifyPath(path, &other) && SameFile(g_run.image, other);
-}
+bool IsImagePath(const char* path) { return g_run.imageKnown && PathIsFile(path, g_run.image); }
 
 // True when `stream` is open on the run's image.
-bool IsImageFile(FILE* stream) {
-    FileIdentity other = {0, 0};
-    return g_run.imageKnown && IdentifyStream(stream, &other) && SameFile(g_run.image, other);
-}
+bool IsImageFile(FILE* stream) { return g_run.imageKnown && StreamIsFile(stream, g_run.image); }
 
 // The name of the earlier output that the file behind `stream` is, or nullptr.
 const char* EarlierOutput(FILE* stream) {

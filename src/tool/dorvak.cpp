@@ -20,8 +20,8 @@ D88File g_image;
 namespace {
 
 constexpr char kUsage[] = "Usage: dorvak [d88file]\n";
+// What --help prints after the usage line.
 constexpr char kHelp[] =
-    "Usage: dorvak [d88file]\n"
     "Cuts fifteen files out of the first disk of the D88 image d88file into the\n"
     "current directory: DRIVER, IPL and MUS00 to MUS12, each a run of 1,024-byte\n"
     "sectors, with one \"cutting ... NAME\" line each on standard output.\n"
@@ -76,10 +76,10 @@ bool FlushProgress(int error) {
     return error == 0;
 }
 
-// Prints the help or the version on standard output; exit status 1, with the
-// reason, when it could not be written.
-int PrintAbout(const char* text, const char* what) {
-    if (fputs(text, stdout) == EOF || fflush(stdout) != 0) {
+// Prints the help or the version, `first` and then `rest`, on standard
+// output; exit status 1, with the reason, when it could not be written.
+int PrintAbout(const char* first, const char* rest, const char* what) {
+    if (fputs(first, stdout) == EOF || fputs(rest, stdout) == EOF || fflush(stdout) != 0) {
         const int error = errno;
         if (!ReaderWentAway(stdout, error)) {
             fprintf(stderr, "dorvak: cannot write the %s: %s\n", what, std::strerror(error));
@@ -87,12 +87,6 @@ int PrintAbout(const char* text, const char* what) {
         return 1;
     }
     return 0;
-}
-
-// True when `stream` is open on the file `image`.
-bool IsOn(FILE* stream, const FileIdentity& image) {
-    FileIdentity identity = {0, 0};
-    return IdentifyStream(stream, &identity) && SameFile(identity, image);
 }
 
 // Whether a standard stream is the image itself (`dorvak IMG >> IMG`): then
@@ -103,8 +97,8 @@ bool StandardStreamIsImage(const char* path) {
     if (!IdentifyPath(path, &image)) {
         return false;
     }
-    const bool outIsImage = IsOn(stdout, image);
-    const bool errIsImage = IsOn(stderr, image);
+    const bool outIsImage = StreamIsFile(stdout, image);
+    const bool errIsImage = StreamIsFile(stderr, image);
     if (outIsImage && !errIsImage) {
         fputs("dorvak: standard output is the image being cut\n", stderr);
     } else if (errIsImage && !outIsImage) {
@@ -150,10 +144,10 @@ int RunDorvak(int argc, char** argv) {
         return 1;
     }
     if (std::strcmp(argv[1], "--help") == 0) {
-        return PrintAbout(kHelp, "help");
+        return PrintAbout(kUsage, kHelp, "help");
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        return PrintAbout(kVersion, "version");
+        return PrintAbout(kVersion, "", "version");
     }
     return CutDisk(argv[1], kPlanDisk);
 }

@@ -19,3 +19,12 @@ bool IdentifyPath(const char* path, FileIdentity* identity);
 inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.index == b.index;
 }
+// True when `stream`, or the file `path` names, is the file `file`.
+inline bool StreamIsFile(FILE* stream, const FileIdentity& file) {
+    FileIdentity identity = {0, 0};
+    return IdentifyStream(stream, &identity) && SameFile(identity, file);
+}
+inline bool PathIsFile(const char* path, const FileIdentity& file) {
+    FileIdentity identity = {0, 0};
+    return IdentifyPath(path, &identity) && SameFile(identity, file);
+}
