@@ -49,17 +49,29 @@ public:
 
     // True when no byte from `from` on was written.
     bool UntouchedFrom(int from) const {
-        static uint8_t sentinels[kCapacity];
-        if (sentinels[0] != kSentinel) {
-            std::memset(sentinels, kSentinel, sizeof sentinels);
+        uint8_t written = 0;
+        for (int i = from; i < size; ++i) {
+            written |= bytes[i] ^ kSentinel;
         }
-        return from >= size || std::memcmp(bytes + from, sentinels, static_cast<size_t>(size - from)) == 0;
+        return written == 0;
     }
 
 private:
     uint8_t bytes[kCapacity];
     int size = 0;
 };
+
+// True when the `length` bytes at `a` and at `b` are the same. A loop the
+// compiler vectorizes (no early exit), not memcmp: a call of memcmp reaches
+// the sanitizer's and the fuzzer's hooks, which cost more than the comparison
+// and steer nothing in a check.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t length) {
+    uint8_t differ = 0;
+    for (size_t i = 0; i < length; ++i) {
+        differ |= a[i] ^ b[i];
+    }
+    return differ == 0;
+}
 
 // True when all `length` bytes at `at` are zero.
 inline bool AllZero(const uint8_t* at, int length) {

@@ -3,7 +3,7 @@
 // the rest is the image. Hostile names and marks must come out as printable ASCII lines,
 // the JSON form must always parse, and it must say what the model of the
 // reader's rules (model.h) says of every disk, track and sector it lists.
-// The image's bytes are also printed as a path, under a UTF-8 locale or not,
+// The image's bytes are also printed as a path, under a UTF-8 locale and not,
 // and must reach the terminal escaped wherever a terminal would not show them.
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
@@ -54,52 +54,86 @@ std::string Grouped(uint64_t value) {
     return digits;
 }
 
+// Text compared byte by byte, as SameBytes compares bytes.
+bool Same(std::string_view text, const char* want) {
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (want[i] != text[i]) {
+            return false;
+        }
+    }
+    return want[i] == '\0';
+}
+
+// An object's members, read in one pass: a lookup by key would compare keys
+// with memcmp (see Same) once for every member passed over.
+struct Members {
+    explicit Members(element value) {
+        simdjson::dom::object object;
+        FUZZ_CHECK(value.get(object) == simdjson::SUCCESS);
+        for (simdjson::dom::key_value_pair member : object) {
+            FUZZ_CHECK(count < kMost);
+            keys[count] = member.key;
+            values[count++] = member.value;
+        }
+    }
+    // The member named `key`, or nullptr.
+    const element* Find(const char* key) const {
+        for (size_t i = 0; i < count; ++i) {
+            if (Same(keys[i], key)) {
+                return &values[i];
+            }
+        }
+        return nullptr;
+    }
+    static constexpr size_t kMost = 24;
+    std::string_view keys[kMost];
+    element values[kMost];
+    size_t count = 0;
+};
+
 // A member's value; a member that is missing or of another type fails the check.
-int64_t Int(element object, const char* key) {
-    int64_t value = 0;
-    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
-    return value;
+template <typename T>
+T Get(const Members& object, const char* key) {
+    const element* value = object.Find(key);
+    T got{};
+    FUZZ_CHECK(value != nullptr && value->get(got) == simdjson::SUCCESS);
+    return got;
 }
-bool Bool(element object, const char* key) {
-    bool value = false;
-    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
-    return value;
-}
-std::string_view Text(element object, const char* key) {
-    std::string_view value;
-    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
-    return value;
-}
-simdjson::dom::array Array(element object, const char* key) {
-    simdjson::dom::array value;
-    FUZZ_CHECK(object[key].get(value) == simdjson::SUCCESS);
-    return value;
-}
-bool Has(element object, const char* key) { return object[key].error() == simdjson::SUCCESS; }
+int64_t Int(const Members& object, const char* key) { return Get<int64_t>(object, key); }
+bool Bool(const Members& object, const char* key) { return Get<bool>(object, key); }
+std::string_view Text(const Members& object, const char* key) { return Get<std::string_view>(object, key); }
+simdjson::dom::array Array(const Members& object, const char* key) { return Get<simdjson::dom::array>(object, key); }
+bool Has(const Members& object, const char* key) { return object.Find(key) != nullptr; }
 
 // A {"disk", "track"} member.
-bool IsPlace(element object, const char* key, int64_t disk, int64_t track) {
-    element place;
-    return object[key].get(place) == simdjson::SUCCESS && Int(place, "disk") == disk && Int(place, "track") == track;
+bool IsPlace(const Members& object, const char* key, int64_t disk, int64_t track) {
+    const element* place = object.Find(key);
+    if (place == nullptr) {
+        return false;
+    }
+    const Members members(*place);
+    return Int(members, "disk") == disk && Int(members, "track") == track;
 }
 
 void CheckSectors(simdjson::dom::array sectors, const std::vector<model::Record>& want, size_t listed) {
     FUZZ_CHECK(sectors.size() == listed);
     static const char* const kReach[] = {"found", "shadowed", "count-0", "past-count-0"};
     size_t i = 0;
-    for (element s : sectors) {
+    for (element sector : sectors) {
+        const Members s(sector);
         const model::Record& w = want[i++];
         FUZZ_CHECK(Int(s, "c") == w.c && Int(s, "h") == w.h && Int(s, "r") == w.r && Int(s, "n") == w.n);
         FUZZ_CHECK(Int(s, "count") == w.count && Int(s, "dataSize") == w.dataSize && Int(s, "present") == w.present);
-        FUZZ_CHECK(Int(s, "status") == w.status && Text(s, "reach") == kReach[w.reach]);
+        FUZZ_CHECK(Int(s, "status") == w.status && Same(Text(s, "reach"), kReach[w.reach]));
         FUZZ_CHECK(Bool(s, "found") == (w.reach == 0));
-        const std::vector<std::string> marks = model::Marks(w.deleted, w.status, w.present < w.dataSize, w.reach);
+        const model::MarkList marks = model::Marks(w.deleted, w.status, w.present < w.dataSize, w.reach);
         simdjson::dom::array got = Array(s, "marks");
-        FUZZ_CHECK(got.size() == marks.size());
-        size_t m = 0;
+        FUZZ_CHECK(got.size() == static_cast<size_t>(marks.count));
+        int m = 0;
         for (element mark : got) {
             std::string_view name;
-            FUZZ_CHECK(mark.get(name) == simdjson::SUCCESS && name == marks[m++]);
+            FUZZ_CHECK(mark.get(name) == simdjson::SUCCESS && Same(name, marks.names[m++]));
         }
     }
 }
@@ -107,7 +141,7 @@ void CheckSectors(simdjson::dom::array sectors, const std::vector<model::Record>
 // The JSON listing against the model: every disk listed, every present
 // track with its place, its sectors (or the earlier track whose walk starts
 // at the same place), the listing's bounds, and what a file without a disk is.
-void CheckJson(element doc, const model::Image& m, const ListingOptions& options) {
+void CheckJson(const Members& doc, const model::Image& m, const ListingOptions& options) {
     FUZZ_CHECK(Int(doc, "diskCount") == static_cast<int64_t>(m.disks.size()) && Bool(doc, "moreDisks") == m.more);
     simdjson::dom::array disks = Array(doc, "disks");
     auto nextDisk = disks.begin();
@@ -117,14 +151,14 @@ void CheckJson(element doc, const model::Image& m, const ListingOptions& options
     int64_t headersLeft = kHeaderBound;
     bool stopped = false;
     size_t listedDisks = 0;
+    model::Image selected = m;
     for (size_t disk = 0; disk < m.disks.size() && !stopped; ++disk) {
         if (options.only >= 0 && static_cast<int>(disk) != options.only) {
             continue;
         }
-        model::Image selected = m;
         selected.Select(disk);
         FUZZ_CHECK(listedDisks++ < disks.size());
-        const element d = *nextDisk;
+        const Members d(*nextDisk);
         ++nextDisk;
         FUZZ_CHECK(Int(d, "index") == static_cast<int64_t>(disk) && Int(d, "size") == selected.diskSize);
         FUZZ_CHECK(Int(d, "offset") == static_cast<int64_t>(selected.diskAt));
@@ -144,21 +178,21 @@ void CheckJson(element doc, const model::Image& m, const ListingOptions& options
                                                                                             : std::vector<model::Record>();
             if (entry <= selected.diskSize && !sameAs && static_cast<int64_t>(walk.size()) > headersLeft) {
                 FUZZ_CHECK(IsPlace(doc, "stopped", static_cast<int64_t>(disk), track));
-                FUZZ_CHECK(Int(doc["stopped"], "headerBound") == kHeaderBound);
+                FUZZ_CHECK(Int(Members(*doc.Find("stopped")), "headerBound") == kHeaderBound);
                 stopped = true;
                 break;
             }
             FUZZ_CHECK(listedTracks++ < tracks.size());
-            const element t = *nextTrack;
+            const Members t(*nextTrack);
             ++nextTrack;
             const model::Side side = selected.SideOf(track);
             FUZZ_CHECK(Int(t, "track") == track && Int(t, "c") == side.c && Int(t, "h") == side.h);
             FUZZ_CHECK(Int(t, "entry") == entry);
             if (entry > selected.diskSize) {
-                FUZZ_CHECK(Text(t, "place") == "past-disk" && !Bool(t, "followed") && !Has(t, "sameAs"));
+                FUZZ_CHECK(Same(Text(t, "place"), "past-disk") && !Bool(t, "followed") && !Has(t, "sameAs"));
                 continue;
             }
-            FUZZ_CHECK(Text(t, "place") == (selected.InsideHeader(entry) ? "inside-header" : "in-disk"));
+            FUZZ_CHECK(Same(Text(t, "place"), selected.InsideHeader(entry) ? "inside-header" : "in-disk"));
             FUZZ_CHECK(Bool(t, "followed"));
             if (sameAs) {
                 FUZZ_CHECK(IsPlace(t, "sameAs", starts[start].disk, starts[start].track));
@@ -224,7 +258,7 @@ void CheckPath(const uint8_t* data, size_t size, bool utf8) {
     std::memcpy(path, data, length);
     path[length] = '\0';
     // Set and never unset: the two values are each made once, so no input
-    // allocates in the C library for its locale.
+    // allocates in the C library for the variable.
     setenv("LC_ALL", utf8 ? "C.UTF-8" : "C", 1);
     static char shown[4 * sizeof path + 1];
     FILE* out = fmemopen(shown, sizeof shown, "w");
@@ -261,17 +295,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(WriteListing(out, image, options));
     const long written = std::ftell(out);
     FUZZ_CHECK(std::fclose(out) == 0);
-    FUZZ_CHECK(written > 0 && written < static_cast<long>(sizeof text));
+    FUZZ_CHECK(written > 0 && static_cast<size_t>(written) + simdjson::SIMDJSON_PADDING <= sizeof text);
     const size_t length = static_cast<size_t>(written);
     FUZZ_CHECK(text[length - 1] == '\n');
     FUZZ_CHECK(PrintableLines(text, length));
     if (options.json) {
+        // The parser and its document have room for the largest listing from
+        // the start, and the text is parsed where it is (the buffer's tail is
+        // the padding simdjson reads past the end): nothing is allocated or
+        // copied per input, which would also cost a leak check per input.
         static simdjson::dom::parser parser;
+        static simdjson::dom::document json;
+        static const bool allocated =
+            parser.allocate(sizeof text) == simdjson::SUCCESS && json.allocate(sizeof text) == simdjson::SUCCESS;
         element doc;
-        FUZZ_CHECK(parser.parse(text, length).get(doc) == simdjson::SUCCESS);
-        CheckJson(doc, model::Image(data + 1, size - 1), options);
+        FUZZ_CHECK(allocated && parser.parse_into_document(json, text, length, false).get(doc) == simdjson::SUCCESS);
+        CheckJson(Members(doc), model::Image(data + 1, size - 1), options);
     }
-    // The image's bytes as a path, under a locale of either kind.
-    CheckPath(data + 1, size - 1, (size & 1) != 0);
+    // The image's bytes as a path, under a locale of each kind. Both, in the
+    // same order every time: the C library keeps the name of the locale it
+    // switched to until the next switch, and an input that left one behind
+    // would cost a leak check.
+    CheckPath(data + 1, size - 1, false);
+    CheckPath(data + 1, size - 1, true);
     return 0;
 }

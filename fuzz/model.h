@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -43,26 +41,33 @@ inline bool ErrorStatus(int status) { return status != 0x00 && status != 0x10; }
 inline const char* kShorterThanHeader = "shorter than a disk header (688 bytes)";
 inline const char* kNoSector = "no track of its first disk holds a sector";
 
-// The marks a listing gives a record, in its order.
-inline std::vector<std::string> Marks(int deleted, int status, bool cutOff, int reach) {
-    std::vector<std::string> marks;
+// The marks a listing gives a record, in its order; the names are copied in,
+// so a list costs no allocation.
+struct MarkList {
+    char names[4][16];
+    int count;
+};
+inline MarkList Marks(int deleted, int status, bool cutOff, int reach) {
+    MarkList marks = {};
+    auto add = [&marks](const char* name) { std::snprintf(marks.names[marks.count++], 16, "%s", name); };
     if (deleted == 0x10) {
-        marks.push_back("deleted");
+        add("deleted");
     }
-    static const std::map<int, std::string> kNamed = {
-        {0x10, "deleted-data"}, {0xA0, "id-crc-error"}, {0xB0, "data-crc-error"}, {0xE0, "no-address-mark"},
-        {0xF0, "no-data-mark"}};
-    if (status != 0) {
-        char other[16];
-        std::snprintf(other, sizeof other, "status-0x%02X", status);
-        marks.push_back(kNamed.count(status) != 0 ? kNamed.at(status) : std::string(other));
+    switch (status) {
+        case 0x00: break;
+        case 0x10: add("deleted-data"); break;
+        case 0xA0: add("id-crc-error"); break;
+        case 0xB0: add("data-crc-error"); break;
+        case 0xE0: add("no-address-mark"); break;
+        case 0xF0: add("no-data-mark"); break;
+        default: std::snprintf(marks.names[marks.count++], 16, "status-0x%02X", status); break;
     }
     if (cutOff) {
-        marks.push_back("cut-off");
+        add("cut-off");
     }
     static const char* const kReach[] = {nullptr, "shadowed", "count-0", "past-count-0"};
     if (reach != 0) {
-        marks.push_back(kReach[reach]);
+        add(kReach[reach]);
     }
     return marks;
 }
@@ -206,8 +211,12 @@ public:
         }
         uint64_t at = diskAt + entry;
         bool ended = false;
-        // The IDs met so far, sorted, kept in one block across records.
+        // The IDs met so far, sorted, kept in one block across records. Room
+        // for a track of real sectors from the start: growing a block costs
+        // more under the sanitizer than the walk.
         std::vector<uint32_t> ids;
+        list.reserve(32);
+        ids.reserve(32);
         while (list.size() < 65535 && at + 16 <= size) {
             Record rec = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], Le16(at + 4), Le16(at + 14),
                           bytes[at + 7], bytes[at + 8], 0, 0, at};

@@ -35,7 +35,7 @@ void CheckSearch(D88File& image, const model::Image& m, int track, int c, int h,
     FUZZ_CHECK(got.headers == want.headers);
     FUZZ_CHECK(got.dataSize == want.dataSize && got.present == want.present && got.copied == want.copied);
     FUZZ_CHECK(got.end != SearchEnd::kFound || got.status == want.status);
-    FUZZ_CHECK(std::memcmp(g_dest.Bytes(), m.bytes + want.dataAt, static_cast<size_t>(got.copied)) == 0);
+    FUZZ_CHECK(SameBytes(g_dest.Bytes(), m.bytes + want.dataAt, static_cast<size_t>(got.copied)));
     FUZZ_CHECK(g_dest.UntouchedFrom(got.copied));
 }
 
@@ -49,7 +49,7 @@ void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int lengt
     while (done < length) {
         const int chunk = length - done < step ? length - done : step;
         const model::Search want = m.Find(at.track, at.c, at.h, at.r, at.n, chunk);
-        FUZZ_CHECK(std::memcmp(g_dest.Bytes() + done, m.bytes + want.dataAt, static_cast<size_t>(want.copied)) == 0);
+        FUZZ_CHECK(SameBytes(g_dest.Bytes() + done, m.bytes + want.dataAt, static_cast<size_t>(want.copied)));
         // The first sector read whose status records an error is the run's
         // mark; every such sector is counted.
         if (want.end == 0 && model::ErrorStatus(want.status)) {
@@ -105,7 +105,7 @@ void CheckTrack(D88File& image, const model::Image& m, int track) {
             const int copied = image.ReadSectorAt(track, i, g_dest.Take(wanted), wanted);
             const int present = w.present < wanted ? w.present : wanted;
             FUZZ_CHECK(copied == present);
-            FUZZ_CHECK(std::memcmp(g_dest.Bytes(), m.bytes + w.at + 16, static_cast<size_t>(present)) == 0);
+            FUZZ_CHECK(SameBytes(g_dest.Bytes(), m.bytes + w.at + 16, static_cast<size_t>(present)));
             FUZZ_CHECK(g_dest.UntouchedFrom(copied));
         }
         // A shadowed sector's ID is an earlier one's: its searches are that one's.
