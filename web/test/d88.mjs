@@ -1,6 +1,7 @@
 // Builds small D88 images for the page's tests, byte by byte: a disk is a
 // 688-byte header (name, size, a table of 164 track offsets) and its tracks,
 // each a run of 16-byte sector headers followed by their data.
+// A name is a string (written as UTF-8) or the name field's own bytes.
 export function buildDisk({ name = "TEST", tracks = {} }) {
   const parts = [];
   const table = new Array(164).fill(0);
@@ -18,12 +19,13 @@ export function buildDisk({ name = "TEST", tracks = {} }) {
       header[14] = size & 0xff;
       header[15] = size >> 8;
       const data = new Uint8Array(size).map((_, i) => (s.fill ?? ((s.c * 7 + s.r * 13 + i) & 0xff)));
+      if (s.data) data.set(s.data.subarray(0, size));
       parts.push(header, data);
       at += 16 + size;
     }
   }
   const head = new Uint8Array(0x2b0);
-  head.set(new TextEncoder().encode(name).subarray(0, 16));
+  head.set((typeof name === "string" ? new TextEncoder().encode(name) : Uint8Array.from(name)).subarray(0, 16));
   new DataView(head.buffer).setUint32(0x1c, at, true);
   table.forEach((offset, i) => new DataView(head.buffer).setUint32(0x20 + 4 * i, offset, true));
   return Buffer.concat([head, ...parts]);

@@ -394,6 +394,87 @@ describe("the page", () => {
     assert.match(await cellText(tab, 22, 2), /^\(11,0,2,3\) in track 22, stored 3rd: /);
     assert.equal(await tab.$$eval("#map .row.head .num", (nums) => nums.length), 0);
     assert.match(await cellText(tab, 23, 2), /; MUS06 needed this; its read stopped before it$/);
+    // Read and needed after the stop are outlined apart.
+    const outlines = await tab.$$eval('.row[data-track="23"] .cell', (row) => row.slice(0, 2).map((c) => [c.className, getComputedStyle(c).boxShadow]));
+    assert.match(outlines[0][0], /\bplanned\b/);
+    assert.match(outlines[1][0], /\bplanned-later\b/);
+    assert.notEqual(outlines[0][1], outlines[1][1]);
+    // A missing sector has no bytes: the panel says so.
+    await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
+    await tab.keyboard.press("Enter");
+    assert.equal(await tab.textContent("#sector p"),
+                 "(6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track: no bytes to show.");
+    assert.match(await tab.textContent("#detail"), /^This sector is not on the disk/);
+    await tab.context().close();
+  });
+
+  test("every state, label and name of a crafted disk: shared tracks, marks, status bytes, a file that ends early", async () => {
+    // Track 0: R 1 good, whose data holds "<b>" and 咫 (9A 40, a lead byte
+    // past 0x98); R 2 of status 0x10 (deleted data); R 3 of status 0xB0; R 4
+    // with the deleted mark; R 5 stored under C 9; R 6 to 13 good. Track 1
+    // starts where track 0 does. Track 2 holds 257 headers, one more than
+    // the listing shows; track 3's one sector is cut off by the file's end.
+    const sjis = [0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x9a, 0x40];  // テスト咫
+    const track0 = Array.from({ length: 13 }, (_, i) => ({ c: 0, h: 0, r: i + 1, n: 1 }));
+    track0[0].data = Uint8Array.from([0x3c, 0x62, 0x3e, 0x20, 0x9a, 0x40]);
+    Object.assign(track0[1], { status: 0x10 });
+    Object.assign(track0[2], { status: 0xb0 });
+    Object.assign(track0[3], { deleted: 0x10 });
+    Object.assign(track0[4], { c: 9 });
+    const image = buildDisk({ name: sjis, tracks: {
+      0: track0,
+      2: Array.from({ length: 257 }, (_, i) => ({ c: 1, h: 0, r: i & 0xff, n: 0, size: 0 })),
+      3: [{ c: 1, h: 1, r: 1, n: 3 }],
+    } });
+    image.writeUInt32LE(image.readUInt32LE(0x20), 0x20 + 4);
+    const cutShort = image.subarray(0, image.length - 100);
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("states.d88", cutShort));
+    const cells = await tab.$$eval("#map .row[data-track] .cell", (all) => all.map((c) => ({
+      track: Number(c.parentElement.dataset.track), r: Number(c.dataset.r), state: c.dataset.state,
+      label: c.getAttribute("aria-label") })));
+    const cell = (track, r) => cells.find((c) => c.track === track && c.r === r) || { state: "none", label: "" };
+    const cases = [
+      { what: "a good sector", track: 0, r: 1, state: "good" },
+      { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted", label: / \+deleted-data$/ },
+      { what: "status 0xB0", track: 0, r: 3, state: "error", label: / \+data-crc-error$/ },
+      { what: "the deleted mark", track: 0, r: 4, state: "deleted", label: / \+deleted$/ },
+      { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^\(9,0,5,1\) in track 0/ },
+      { what: "the 13th stored", track: 0, r: 13, state: "good", label: /, stored 13th: 256 of 256 bytes$/ },
+      { what: "the shared track's status 0xB0", track: 1, r: 3, state: "error" },
+      { what: "the shared track's 13th, stored under track 0's H", track: 1, r: 13, state: "off-track",
+        label: /^\(0,0,13,1\) in track 1, stored 13th/ },
+      { what: "a sector the file cuts off", track: 3, r: 1, state: "short", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
+    ];
+    const wrong = [];
+    for (const c of cases) {
+      const got = cell(c.track, c.r);
+      if (got.state !== c.state) wrong.push(`${c.what}: ${got.state}, not ${c.state}`);
+      if (c.label && !c.label.test(got.label)) wrong.push(`${c.what}: "${got.label}"`);
+    }
+    assert.deepEqual(wrong, []);
+    assert.equal(await tab.textContent('.row[data-track="1"] .note'), "same sectors as disk 0 track 0");
+    assert.equal(await tab.textContent('.row[data-track="2"] .note'), "+1 more");
+    // The name is Shift-JIS, and the size is the disk's.
+    const size = image.readUInt32LE(0x1c).toLocaleString("en-US");
+    assert.equal(await tab.textContent("#disk option"), `0: "テスト咫" 2D, ${size} bytes`);
+    // A sector's bytes: markup shown as text, the lead byte past 0x98 read
+    // whole, and the status in capitals.
+    await tab.click('.row[data-track="0"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
+    assert.match(first[2], /^<b> \.@/);
+    assert.match(first[3], /^<b> 咫/);
+    await tab.click('.row[data-track="0"] .cell[data-r="3"]');
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
+    assert.match(await tab.textContent("#sector p"), /; status 0xB0; error mark; marks: data-crc-error$/);
+    // Down from the 13th cell of track 2 to track 3, whose row is shorter:
+    // the focus goes to its last cell.
+    await tab.focus('.row[data-track="2"] .cell[data-column="12"]');
+    await tab.keyboard.press("ArrowDown");
+    const at = await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.column]);
+    const last = await tab.$$eval('.row[data-track="3"] .cell', (row) => String(row.length - 1));
+    assert.deepEqual(at, ["3", last]);
     await tab.context().close();
   });
 
@@ -497,6 +578,13 @@ describe("the page", () => {
     // Choosing a file outlines its sectors.
     await tab.click('#files button:text-is("MUS03")');
     assert.equal(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.length), 4);
+    await tab.click('#files button:text-is("IPL")');
+    assert.equal(await tab.textContent("#detail"), "IPL: 1 sector outlined in orange.");
+    // A file of 65 disk headers: the 64 read, and the rest said to be there.
+    const small = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3 }] } });
+    const many = writeImage("65-disks.d88", Buffer.concat([small, ...Array(64).fill(buildDisk({}))]));
+    await drop(tab, many);
+    assert.equal(await tab.textContent("#message"), "65-disks.d88: 64 disks (and more disk headers after the 64th).");
     await tab.context().close();
   });
 
