@@ -258,6 +258,13 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
          StandardDiskWithTrack(4, {}).Build(),
          {{"MUS00", Concat({PatternData(1, 1, 5), Zeros(1024)})}},
          "dorvak: MUS00: sector (2,0,1,3) of track 4 not found: the disk has no such track\n"},
+        // IPL is bytes 768 to 1023 of its sector: of a sector of 100 bytes,
+        // nothing reaches the file.
+        {"IPL sector of 100 bytes",
+         StandardDiskWithTrack(5, {PatternSector(2, 1, 1, 3, 100), PatternSector(2, 1, 2), PatternSector(2, 1, 3),
+                                   PatternSector(2, 1, 4), PatternSector(2, 1, 5)}).Build(),
+         {{"IPL", Zeros(256)}},
+         "dorvak: IPL: sector (2,1,1,3) of track 5 came up short: 100 of 1024 bytes\n"},
         {"IPL sector missing",
          StandardDiskWithTrack(5, {PatternSector(2, 1, 2)}).Build(),
          {{"IPL", Zeros(256)}},
@@ -437,6 +444,10 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         {"sectors R 2 to 6 of 1024 bytes", LayoutDisk(5, 3, planTracks, 2),
          ConsoleText("dorvak: the plan's tracks hold sectors 2 to 6 of 1024 bytes (N 3); the cut reads sectors 1 to 5 of "
                      "1024 bytes (N 3)") + tail},
+        // Five sectors of another size are told by their count and size.
+        {"5 sectors of 512 bytes", LayoutDisk(5, 2),
+         ConsoleText("dorvak: the plan's tracks hold 5 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 "
+                     "bytes (N 3)") + tail},
         {"4 sectors R 1 to 4 of 1024 bytes", LayoutDisk(4, 3),
          ConsoleText("dorvak: the plan's tracks hold 4 sectors of 1024 bytes (N 3); the cut reads sectors 1 to 5 of "
                      "1024 bytes (N 3)") + tail},

@@ -218,12 +218,15 @@ TEST(D88ls, CommandLine) {
         {{dir.File("\xE3\x82-\xFF")}, 1, "", "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82-\\xFF: No such file or directory\n",
          true, utf8},
         // Controls a UTF-8 terminal obeys are escaped too: CSI (U+009B), NEL
-        // (U+0085), a right-to-left override (U+202E) and an isolate (U+2066).
-        {{dir.File("a\xC2\x9B" "b\xC2\x85" "c\xE2\x80\xAE" "d\xE2\x81\xA6" "e\xC2\xA0" "f\xE2\x81\xA9" "g\xE2\x81\xAA")},
+        // (U+0085), a right-to-left override (U+202E) and an isolate (U+2066),
+        // and the ends of each range (U+0080, U+009F, U+202A, U+2069); the
+        // characters just outside them (U+00A0, U+2029, U+206A) are shown.
+        {{dir.File("a\xC2\x9B" "b\xC2\x85" "c\xE2\x80\xAE" "d\xE2\x81\xA6" "e\xC2\xA0" "f\xE2\x81\xA9" "g\xE2\x81\xAA"
+                   "h\xE2\x80\xAA" "i\xE2\x80\xA9" "j\xC2\x80" "k\xC2\x9F")},
          1, "",
          "d88ls: cannot open " + dir.Path() +
-             "/a\\xC2\\x9Bb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x81\\xA6e\xC2\xA0" "f\\xE2\\x81\\xA9g\xE2\x81\xAA: No such "
-             "file or directory\n",
+             "/a\\xC2\\x9Bb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x81\\xA6e\xC2\xA0" "f\\xE2\\x81\\xA9g\xE2\x81\xAA"
+             "h\\xE2\\x80\\xAAi\xE2\x80\xA9" "j\\xC2\\x80k\\xC2\\x9F: No such file or directory\n",
          true, utf8},
         // A surrogate (U+D800) and an overlong form are not UTF-8: escaped.
         {{dir.File("s\xED\xA0\x80o\xC0\xAF")}, 1, "",
