@@ -482,17 +482,17 @@ describe("the page", () => {
     const tab = await open(serverUrl);
     await drop(tab, makeImage("sample"));
     await tab.focus("#picker");
-    let presses = 0;
     const stops = [];
-    while (presses < 40) {
+    while (stops.length < 80) {
       await tab.keyboard.press("Tab");
-      ++presses;
-      const at = await tab.evaluate(() => document.activeElement.id || document.activeElement.className);
+      const at = await tab.evaluate(() => document.activeElement.id || document.activeElement.className ||
+                                          document.activeElement.textContent);
       stops.push(at);
-      if (at === "zip") break;
+      if (at === "the listing as text") break;
     }
-    assert.ok(presses <= 15, `the zip after ${presses} Tabs: ${stops.join(", ")}`);
-    assert.equal(stops.filter((s) => s.startsWith("cell")).length, 1, "the map takes one Tab stop");
+    const zip = stops.indexOf("zip") + 1;
+    assert.ok(zip > 0 && zip <= 6, `the zip after ${zip} Tabs: ${stops.join(", ")}`);
+    assert.equal(stops.filter((s) => s.startsWith("cell")).length, 1, `the map takes one Tab stop: ${stops.join(", ")}`);
     // Arrows move within the map: down from track 0 is track 1.
     await tab.focus('.row[data-track="0"] .cell[data-r="3"]');
     await tab.keyboard.press("ArrowDown");
@@ -533,6 +533,87 @@ describe("the page", () => {
       assert.deepEqual(readFileSync(saved), native.stdout, words);
     }
     assert.match(await tab.getAttribute('#listing-links a:text-is("as JSON")', "download"), /^damaged-disk0-listing\.json$/);
+    await tab.context().close();
+  });
+
+  test("files first: beside the map on a wide window and in view while it scrolls, before it on a narrow one", async () => {
+    const sample = makeImage("sample");
+    const wide = await open(serverUrl);
+    await drop(wide, sample);
+    const box = (tab, selector) => tab.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; });
+    const [files, map] = [await box(wide, "#files"), await box(wide, "#map")];
+    assert.ok(files.left >= map.right, `the files (from ${files.left} px) beside the map (to ${map.right} px)`);
+    assert.ok(files.top < 1000, `the files start at ${files.top} px`);
+    // Down at the map's last rows, the files are still in the window.
+    await wide.$eval('.row[data-track="70"]', (row) => row.scrollIntoView());
+    const scrolled = await box(wide, "#files-heading");
+    assert.ok(scrolled.top >= 0 && scrolled.top < 1000, `the files' heading at ${scrolled.top} px after the map scrolled`);
+    // Choosing a file outlines its cells; the files stay where they were.
+    await wide.click('#files button:text-is("MUS12")');
+    assert.equal(await wide.$$eval("#map .cell.chosen-file", (cells) => cells.length), 2);
+    assert.ok((await box(wide, '#files button:text-is("MUS12")')).top < 1000, "the chosen file is still in view");
+    await wide.context().close();
+    const narrow = await open(serverUrl, { viewport: { width: 390, height: 844 } });
+    await drop(narrow, sample);
+    assert.ok((await box(narrow, "#files")).bottom < (await box(narrow, "#map")).top, "on a narrow window the files come first");
+    await narrow.context().close();
+  });
+
+  test("no state told by colour alone: a mark on each, 3:1 against its colour in either scheme, every state apart to a deuteranope", async () => {
+    const states = ["good", "short", "error", "deleted", "unreachable", "off-track", "missing"];
+    const marked = ["short", "error", "deleted", "unreachable", "off-track"];
+    // WCAG's contrast of two colours given as #rrggbb.
+    const luminance = (hex) => {
+      const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
+        .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+    const weak = [];
+    for (const colorScheme of ["light", "dark"]) {
+      const tab = await open(serverUrl, { colorScheme });
+      const colours = await tab.evaluate((names) => {
+        const style = getComputedStyle(document.documentElement);
+        return Object.fromEntries(names.flatMap((n) => [[n, style.getPropertyValue(`--${n}`).trim()], [`${n}-mark`, style.getPropertyValue(`--${n}-mark`).trim()]]));
+      }, marked);
+      for (const state of marked) {
+        const ratio = contrast(colours[state], colours[`${state}-mark`]);
+        if (!(ratio >= 3)) weak.push(`${colorScheme} ${state}: ${ratio.toFixed(2)}:1`);
+      }
+      await tab.context().close();
+    }
+    assert.deepEqual(weak, []);
+    // Seen with deuteranopia, every two states' cells still differ plainly.
+    const tab = await open(serverUrl);
+    await drop(tab, makeImage("sample"));
+    const cdp = await tab.context().newCDPSession(tab);
+    await cdp.send("Emulation.setEmulatedVisionDeficiency", { type: "deuteranopia" });
+    const shots = {};
+    for (const state of states) {
+      shots[state] = (await (await tab.$(`.legend .cell.${state}:not(.planned):not(.planned-later)`)).screenshot()).toString("base64");
+    }
+    const pixels = await tab.evaluate(async (shots) => {
+      const out = {};
+      for (const [state, base64] of Object.entries(shots)) {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(bitmap, 0, 0);
+        out[state] = Array.from(context.getImageData(0, 0, bitmap.width, bitmap.height).data);
+      }
+      return out;
+    }, shots);
+    const alike = [];
+    for (let i = 0; i < states.length; ++i) {
+      for (let k = i + 1; k < states.length; ++k) {
+        const [a, b] = [pixels[states[i]], pixels[states[k]]];
+        let sum = 0;
+        for (let p = 0; p < a.length; ++p) if (p % 4 !== 3) sum += Math.abs(a[p] - b[p]);
+        const mean = sum / (a.length * 0.75);
+        if (mean < 25) alike.push(`${states[i]} and ${states[k]}: ${mean.toFixed(1)}`);
+      }
+    }
+    assert.deepEqual(alike, []);
     await tab.context().close();
   });
 
