@@ -254,6 +254,7 @@ describe("the page", () => {
     // The short sector's size is told against the size its N implies.
     assert.match(await cellText(tab, 22, 4), /: 512 of 1,024 bytes; read for MUS05$/);
     assert.match(await tab.textContent("#summary"), /damaged \(MUS01, MUS05, MUS07\)/);
+    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 3 damaged");
     const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
     assert.equal(states.MUS05, "damaged: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes");
     assert.equal(states.MUS04, "whole");
@@ -640,17 +641,24 @@ describe("the page", () => {
   test("another disk: shown on demand, cut on demand, and the files say which disk", async () => {
     const first = buildDisk({ name: "ONE", tracks: layoutTracks(80, 5, 3) });
     const second = buildDisk({ name: "TWO", tracks: layoutTracks(80, 5, 3, (s) => ({ ...s, fill: 0x5a })) });
+    second[0x1a] = 0x10;  // write-protected
     const both = writeImage("two-disks.d88", Buffer.concat([first, second]));
     const expected = cutNatively(writeImage("second-alone.d88", second));
     const tab = await open(serverUrl);
     await drop(tab, both);
     assert.equal(await tab.evaluate(() => document.body.dataset.cutDisk), "0");
     assert.ok(await tab.isHidden("#cut-chosen"));
+    // A row for every disk; disk 1 says how its cut went once it is cut.
+    const disks = () => tab.$$eval("#disks tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    const size = first.length.toLocaleString("en-US");
+    assert.deepEqual(await disks(), [["0", "ONE", "2D", "no", size, "cut: all fifteen whole"],
+                                     ["1", "TWO", "2D", "yes", size, "not cut"]]);
     await tab.selectOption("#disk", "1");
     await tab.waitForSelector("body[data-map-disk='1']");
     assert.match(await tab.textContent("#cut-chosen"), /Cut disk 1 instead of disk 0/);
     await tab.click("#cut-chosen");
     await tab.waitForSelector("body[data-cut-disk='1']");
+    assert.equal((await disks())[1][5], "cut: all fifteen whole");
     // The button is gone with the cut: the focus is on the new result.
     assert.equal(await tab.evaluate(() => document.activeElement.id), "summary");
     await expectSameFiles(tab, expected, "disk 1");
