@@ -442,9 +442,6 @@ describe("the page", () => {
       { what: "the deleted mark", track: 0, r: 4, state: "deleted", label: / \+deleted$/ },
       { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^\(9,0,5,1\) in track 0/ },
       { what: "the 13th stored", track: 0, r: 13, state: "good", label: /, stored 13th: 256 of 256 bytes$/ },
-      { what: "the shared track's status 0xB0", track: 1, r: 3, state: "error" },
-      { what: "the shared track's 13th, stored under track 0's H", track: 1, r: 13, state: "off-track",
-        label: /^\(0,0,13,1\) in track 1, stored 13th/ },
       { what: "a sector the file cuts off", track: 3, r: 1, state: "short", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
     ];
     const wrong = [];
@@ -454,7 +451,9 @@ describe("the page", () => {
       if (c.label && !c.label.test(got.label)) wrong.push(`${c.what}: "${got.label}"`);
     }
     assert.deepEqual(wrong, []);
+    // The shared track is drawn once, in track 0's row, and referred to.
     assert.equal(await tab.textContent('.row[data-track="1"] .note'), "same sectors as disk 0 track 0");
+    assert.equal(cells.filter((c) => c.track === 1).length, 0);
     assert.equal(await tab.textContent('.row[data-track="2"] .note'), "+1 more");
     // The name is Shift-JIS, and the size is the disk's.
     const size = image.readUInt32LE(0x1c).toLocaleString("en-US");
@@ -743,6 +742,10 @@ describe("the page", () => {
     for (const [name, bytes] of Object.entries(crafted)) {
       await drop(tab, writeImage(name, bytes));
       assert.match(await tab.textContent("#message"), new RegExp(`^${name.replace(".", "\\.")}`));
+      // Tracks whose walks start alike are drawn once (this map had 42,673
+      // elements when each was drawn in full).
+      const elements = await tab.$$eval("#map *", (all) => all.length);
+      assert.ok(elements < 10000, `${name}: the map has ${elements} elements`);
     }
     const longest = await tab.evaluate(() => window.longest);
     assert.ok(longest < 500, `the main thread stalled for ${longest} ms`);
