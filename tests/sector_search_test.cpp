@@ -367,6 +367,13 @@ TEST(OpenStream, ReadsAnImageFromAStreamTheCallerOpened) {
     unsigned char dest[1024];
     EXPECT_EQ(image.ReadSector(1, 0, 1, 5, 3, dest, 1024), 1024);
     EXPECT_EQ(Bytes(dest, dest + 1024), PatternData(0, 1, 5));
+    EXPECT_EQ(image.GetFileSize(), static_cast<int64_t>(bytes.size()));
+    // An empty stream is a file of 0 bytes, which holds no disk.
+    D88File empty;
+    ASSERT_TRUE(empty.OpenStream(tmpfile()));
+    EXPECT_EQ(empty.GetFileSize(), 0);
+    EXPECT_EQ(empty.GetDiskCount(), 0);
+    EXPECT_EQ(empty.JudgeDiskPresence(), DiskPresence::kShorterThanHeader);
 }
 
 TEST(Index, SaysWhenMoreDisksFollowThe64th) {
