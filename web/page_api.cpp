@@ -133,7 +133,8 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
 // what the cut did, as JSON: the exit status; when the file holds no disk,
 // why ("noDisk", the words that follow its size); the closing line of
 // another layout when dorvak printed one; and each cut's result, with its
-// damage and mark lines as dorvak words them after "dorvak: NAME: ".
+// damage and mark lines as dorvak words them after "dorvak: NAME: ", and how
+// many of its file's first bytes came from the image (the rest is zeros).
 EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
     static PlanResult plan;
     const int status = CutDisk(path, disk, &plan);
@@ -156,10 +157,11 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
             const CutResult& cut = plan.cuts[i];
             const PlannedCut& planned = kCutPlan[i];
             const size_t prefix = 8 + strlen(planned.name) + 2;  // "dorvak: NAME: "
-            fprintf(out, "%s{\"name\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,\"refusal\":\"%s\",\"damage\":",
+            fprintf(out, "%s{\"name\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,\"refusal\":\"%s\",\"skip\":",
                     i == 0 ? "" : ",", planned.name, cut.whole ? "true" : "false", cut.run.marked ? "true" : "false",
                     cut.written ? "true" : "false", RefusalName(cut.refusal));
             const int total = planned.skip + planned.length;
+            fprintf(out, "%d,\"read\":%d,\"damage\":", planned.skip, cut.read);
             if (cut.whole) {
                 fputs("null", out);
             } else {

@@ -262,6 +262,10 @@ int PlanTracks(const D88File& image, int (&tracks)[kTrackCount]) {
     return count;
 }
 
+// The bytes of a run of `total` that came from the image: those of the
+// whole steps and what the failing step itself delivered.
+int FilledBytes(const RunRead& run, int total) { return run.done < total ? run.done + run.failure.copied : total; }
+
 }  // namespace
 
 const char* RefusalName(Refusal refusal) {
@@ -276,12 +280,9 @@ const char* RefusalName(Refusal refusal) {
 
 RunRead ReadPiece(D88File& image, SectorAddress start, int total) {
     const RunRead run = image.ReadRun(start.track, start.c, start.h, start.r, start.n, g_stagingBuffer, total);
-    if (run.done < total) {
-        // Nothing of an earlier cut may show through: what the run did not
-        // fill is zero, after what the failing step itself delivered.
-        const int filled = run.done + run.failure.copied;
-        memset(g_stagingBuffer + filled, 0, static_cast<size_t>(total - filled));
-    }
+    // Nothing of an earlier cut may show through: what the run did not fill is zero.
+    const int filled = FilledBytes(run, total);
+    memset(g_stagingBuffer + filled, 0, static_cast<size_t>(total - filled));
     return run;
 }
 
@@ -317,7 +318,8 @@ void PrintMark(FILE* out, const char* name, const RunRead& run) {
 CutResult CutFile(D88File& image, const char* name, int track, int c, int h, int r, int n, int skip, int length) {
     const int total = skip + length;
     const RunRead run = ReadPiece(image, SectorAddress{track, c, h, r, n}, total);
-    CutResult result = {run.done == total, false, 0, run, Refusal::kNone};
+    const int filled = FilledBytes(run, total);
+    CutResult result = {run.done == total, false, 0, run, Refusal::kNone, filled > skip ? filled - skip : 0};
     // "cutting ... NAME\n", written piece by piece: the cheapest way through stdio.
     if (fputs("cutting ... ", stdout) == EOF || fputs(name, stdout) == EOF || fputs("\n", stdout) == EOF) {
         result.progressError = errno;

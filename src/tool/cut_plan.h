@@ -102,6 +102,7 @@ struct CutResult {
     int progressError;  // errno when the progress line could not be written, else 0
     dorvak::RunRead run;  // how its read went; run.marked: a sector it read carries an error status
     Refusal refusal;      // why the file was not opened, if it was not
+    int read;             // the file's first bytes that came from the image; the rest are zeros
 };
 
 // Reads skip + length bytes of `image` from the run that starts at sector

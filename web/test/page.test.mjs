@@ -258,6 +258,34 @@ describe("the page", () => {
     const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
     assert.equal(states.MUS05, "damaged: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes");
     assert.equal(states.MUS04, "whole");
+    // A file's own bytes: the native file's, each sector marked where it
+    // starts, and the zeros of what the cut could not read shown as such.
+    const views = [
+      { name: "MUS01", heading: "MUS01 of disk 0: 2,048 bytes; bytes 1,024 to 2,047 are zeros: the cut could not read them.",
+        marks: ["sector (6,0,1,3) of track 12", "sector (6,0,2,3) of track 12; zeros from byte 1,024 on: the cut could not read them"],
+        zeros: 64 },
+      { name: "MUS05", heading: "MUS05 of disk 0: 2,048 bytes; bytes 1,536 to 2,047 are zeros: the cut could not read them.",
+        marks: ["sector (11,0,3,3) of track 22", "sector (11,0,4,3) of track 22",
+                "zeros from byte 1,536 on: the cut could not read them"], zeros: 32 },
+      { name: "IPL", heading: "IPL of disk 0: 256 bytes, every one read from the disk.",
+        marks: ["sector (2,1,1,3) of track 5, from its byte 768"], zeros: 0 },
+    ];
+    const seen = [];
+    for (const v of views) {
+      await tab.click(`#files button[aria-label="show the bytes of ${v.name}"]`);
+      await tab.waitForFunction((name) => document.getElementById("sector").dataset.file === name, v.name);
+      const got = await tab.evaluate(() => {
+        const panel = document.getElementById("sector");
+        const hex = [...panel.querySelectorAll("tbody tr:not(.mark)")].map((tr) => tr.cells[1].textContent.replaceAll(" ", "")).join("");
+        return { heading: panel.querySelector("p").textContent, hex,
+                 marks: [...panel.querySelectorAll("tr.mark")].map((tr) => tr.textContent),
+                 zeros: panel.querySelectorAll("tr.zeros").length };
+      });
+      seen.push({ name: v.name, heading: got.heading, marks: got.marks, zeros: got.zeros, same: got.hex === expected.files[v.name].toString("hex") });
+    }
+    assert.deepEqual(seen, views.map((v) => ({ ...v, same: true })));
+    await tab.keyboard.press("Escape");
+    assert.equal(await tab.evaluate(() => document.activeElement.getAttribute("aria-label")), "show the bytes of IPL");
     expectOnlyLocalRequests(tab, origin());
     await tab.context().close();
   });
