@@ -15,6 +15,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { unzipSync } from "fflate";
 import { chromium } from "playwright-core";
 import { findChromium } from "../chromium.mjs";
+import { createRequire } from "node:module";
 import { buildDisk, layoutTracks } from "./d88.mjs";
 
 const top = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -183,6 +184,15 @@ async function cellText(tab, track, r) {
 
 const origin = () => `http://127.0.0.1:${server.address().port}/`;
 
+// axe-core's verdict on the page as it stands: the rules it breaks, with
+// where, or none.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+async function accessibilityViolations(tab) {
+  await tab.evaluate(axeSource);
+  return tab.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.length} (${v.nodes.slice(0, 2).map((n) => n.target.join(" ")).join(", ")})`));
+}
+
 describe("the page", () => {
   test("served from 127.0.0.1: the sample image, dropped, gives the native files, lines and a whole summary", async () => {
     const sample = makeImage("sample");
@@ -204,7 +214,7 @@ describe("the page", () => {
     assert.equal(await tab.getAttribute("#zip", "data-name"), "sample-disk0-pieces.zip");
     // A cell tells its ID, size and the file it feeds when it takes the focus.
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
-    assert.match(await tab.textContent("#detail"), /^\(6,0,2,3\) in track 12, stored 2nd: 1,024 of 1,024 bytes; read for MUS01$/);
+    assert.match(await tab.textContent("#detail"), /^R 2: \(6,0,2,3\) in track 12, stored 2nd: 1,024 of 1,024 bytes; read for MUS01$/);
     await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
     // Chosen, the cell shows its bytes.
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
@@ -417,10 +427,10 @@ describe("the page", () => {
     assert.equal(await tab.textContent('.row[data-track="12"] .note'), "no track");
     assert.equal(await tab.$$eval('.row[data-track="12"] .cell.missing', (cells) => cells.length), 4);
     assert.equal(await cellText(tab, 12, 2),
-                 "(6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track");
+                 "R 2: (6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track");
     const row22 = await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map((c) => [c.dataset.r, c.textContent]));
     assert.deepEqual(row22, [["1", "1"], ["3", "3"], ["2", "2"], ["4", "4"], ["5", "5"]]);
-    assert.match(await cellText(tab, 22, 2), /^\(11,0,2,3\) in track 22, stored 3rd: /);
+    assert.match(await cellText(tab, 22, 2), /^R 2: \(11,0,2,3\) in track 22, stored 3rd: /);
     assert.equal(await tab.$$eval("#map .row.head .num", (nums) => nums.length), 0);
     assert.match(await cellText(tab, 23, 2), /; MUS06 needed this; its read stopped before it$/);
     // Read and needed after the stop are outlined apart.
@@ -432,7 +442,7 @@ describe("the page", () => {
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
     await tab.keyboard.press("Enter");
     assert.equal(await tab.textContent("#sector p"),
-                 "(6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track: no bytes to show.");
+                 "R 2: (6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track: no bytes to show.");
     assert.match(await tab.textContent("#detail"), /^This sector is not on the disk/);
     await tab.context().close();
   });
@@ -468,7 +478,7 @@ describe("the page", () => {
       { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted", label: / \+deleted-data$/ },
       { what: "status 0xB0", track: 0, r: 3, state: "error", label: / \+data-crc-error$/ },
       { what: "the deleted mark", track: 0, r: 4, state: "deleted", label: / \+deleted$/ },
-      { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^\(9,0,5,1\) in track 0/ },
+      { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^R 5: \(9,0,5,1\) in track 0/ },
       { what: "the 13th stored", track: 0, r: 13, state: "good", label: /, stored 13th: 256 of 256 bytes$/ },
       { what: "a sector the file cuts off", track: 3, r: 1, state: "short", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
     ];
@@ -643,6 +653,24 @@ describe("the page", () => {
     }
     assert.deepEqual(alike, []);
     await tab.context().close();
+  });
+
+  test("axe-core finds no violation: before a file, with a damaged image, a sector's bytes, a file's bytes, in the dark", async () => {
+    const found = [];
+    for (const colorScheme of ["light", "dark"]) {
+      const tab = await open(serverUrl, { colorScheme });
+      found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, no file: ${v}`));
+      await drop(tab, makeImage("damaged"));
+      found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, damaged: ${v}`));
+      await tab.click('.row[data-track="22"] .cell[data-r="4"]');
+      await tab.waitForSelector("#sector:not([hidden]) table");
+      found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a sector: ${v}`));
+      await tab.click('#files button[aria-label="show the bytes of MUS01"]');
+      await tab.waitForSelector('#sector[data-file="MUS01"]');
+      found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a file: ${v}`));
+      await tab.context().close();
+    }
+    assert.deepEqual(found, []);
   });
 
   test("a 390 px phone: nothing runs off the screen, and the map's cells are 24 px targets", async () => {
