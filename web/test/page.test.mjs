@@ -466,6 +466,7 @@ describe("the page", () => {
       3: [{ c: 1, h: 1, r: 1, n: 3 }],
     } });
     image.writeUInt32LE(image.readUInt32LE(0x20), 0x20 + 4);
+    image[0x1a] = 0xab;  // a write-protect byte of neither meaning
     const cutShort = image.subarray(0, image.length - 100);
     const tab = await open(serverUrl);
     await drop(tab, writeImage("states.d88", cutShort));
@@ -496,6 +497,8 @@ describe("the page", () => {
     // The name is Shift-JIS, and the size is the disk's.
     const size = image.readUInt32LE(0x1c).toLocaleString("en-US");
     assert.equal(await tab.textContent("#disk option"), `0: "テスト咫" 2D, ${size} bytes`);
+    assert.deepEqual(await tab.$$eval("#disks tbody td", (tds) => tds.slice(0, 5).map((td) => td.textContent)),
+                     ["0", "テスト咫", "2D", "0xAB", size]);
     // A sector's bytes: markup shown as text, the lead byte past 0x98 read
     // whole, and the status in capitals.
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
