@@ -1,7 +1,8 @@
 // How long the page takes from a dropped sample image to the zip being
 // ready, against a native dorvak run of the same image on the same machine,
-// as a ratio of medians; and the page's size. With an IMAGE, also how long
-// that image takes from being chosen to its map (and its cut) being shown.
+// as a ratio of medians; the page's size, and how long it takes to load.
+// With an IMAGE, also how long that image takes from being chosen to its
+// map (and its cut) being shown.
 // Needs web/build.sh and the native build in build/.
 //   node web/bench.mjs [RUNS, default 20] [IMAGE]
 import { spawnSync } from "node:child_process";
@@ -32,8 +33,13 @@ for (let i = 0; i < runs; ++i) {
 
 const browser = await chromium.launch({ executablePath: findChromium() });
 const page = await browser.newPage();
-await page.goto(pathToFileURL(html).href);
-await page.waitForSelector("body[data-ready=true]");
+// From the start of a load to the page's being ready for a file.
+const loadMs = [];
+for (let i = 0; i < runs; ++i) {
+  await page.goto(pathToFileURL(html).href);
+  await page.waitForSelector("body[data-ready=true]");
+  loadMs.push(Number(await page.evaluate(() => document.body.dataset.readyMs)));
+}
 const pageMs = [];
 for (let i = 1; i <= runs; ++i) {
   // The page readies a worker for the next file; a person's next file comes
@@ -53,6 +59,7 @@ for (let i = 1; extra && i <= Math.min(runs, 5); ++i) {
 await browser.close();
 
 console.log(`page: ${statSync(html).size} bytes`);
+console.log(`page, load to ready, median of ${runs}: ${median(loadMs).toFixed(1)} ms`);
 console.log(`native dorvak, median of ${runs}: ${median(nativeMs).toFixed(1)} ms`);
 console.log(`page, drop to zip ready, median of ${runs}: ${median(pageMs).toFixed(1)} ms`);
 console.log(`ratio page / native: ${(median(pageMs) / median(nativeMs)).toFixed(1)}`);

@@ -101,8 +101,10 @@ async function open(url, options = {}) {
 async function drop(tab, path) {
   const bytes = readFileSync(path).toString("base64");
   const name = path.split("/").pop();
-  await tab.evaluate(([name, bytes]) => {
-    const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+  await tab.evaluate(async ([name, bytes]) => {
+    // Decoded off the main thread's hot path: a byte-by-byte decode of a
+    // megabyte here would itself be a long task of the page.
+    const data = new Uint8Array(await (await fetch(`data:application/octet-stream;base64,${bytes}`)).arrayBuffer());
     const transfer = new DataTransfer();
     transfer.items.add(new File([data], name));
     const target = document.getElementById("drop");
@@ -127,9 +129,11 @@ async function download(tab, click) {
   return readFileSync(await file.path());
 }
 
-// What a link of the page offers: the bytes behind its URL.
+// What a link of the page offers: the bytes behind its URL, once a user
+// has reached the link (its URL is made then).
 async function offered(tab, name) {
   const base64 = await tab.$eval(`#files a[download="${name}"]`, async (a) => {
+    a.focus();
     const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
     return btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(""));
   });
@@ -807,7 +811,7 @@ describe("the page", () => {
       assert.ok(elements < 10000, `${name}: the map has ${elements} elements`);
     }
     const longest = await tab.evaluate(() => window.longest);
-    assert.ok(longest < 500, `the main thread stalled for ${longest} ms`);
+    assert.ok(longest < 200, `the main thread stalled for ${longest} ms`);
     const heap = await tab.evaluate(() => performance.memory.usedJSHeapSize);
     assert.ok(heap < 200 * 1024 * 1024, `JS heap ${heap} bytes`);
     // A newer file wins over one still being read.
