@@ -400,6 +400,46 @@ describe("the page", () => {
     await tab.context().close();
   });
 
+  test("find bytes: hex, ASCII or Shift-JIS in the shown disk's sectors; a hit opens its sector at the hit", async () => {
+    // Track 0's R 1 holds "ABC" and ディスク (83 66 83 42 83 58 83 4E); track
+    // 3's R 2 holds ディスク again, at offset 100.
+    const sjis = [0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e];
+    const image = buildDisk({ tracks: layoutTracks(4, 5, 1, (s) => ({ ...s, fill: 0 })) });
+    image.set([0x41, 0x42, 0x43, ...sjis], 0x2b0 + 16);
+    image.set(sjis, 0x2b0 + 3 * 5 * (16 + 256) + (16 + 256) + 16 + 100);
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("find.d88", image));
+    const search = async (text, as) => {
+      await tab.fill("#find", text);
+      await tab.selectOption("#find-as", as);
+      await tab.click('#find-form button[type="submit"]');
+      await tab.waitForFunction(() => !document.getElementById("found").textContent.startsWith("Looking"));
+      return { found: await tab.textContent("#found"), hits: await tab.$$eval("#hits button", (bs) => bs.map((b) => b.textContent)) };
+    };
+    const cases = [
+      { text: "83 66 83 42", as: "hex", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
+      { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"] },
+      { text: "ディスク", as: "sjis", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
+      { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 20 sectors of disk 0\.$/ },
+      { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs/ },
+    ];
+    const wrong = [];
+    for (const c of cases) {
+      const got = await search(c.text, c.as);
+      if (JSON.stringify(got.hits) !== JSON.stringify(c.hits)) wrong.push(`${c.text} as ${c.as}: ${JSON.stringify(got.hits)}`);
+      if (c.found && !c.found.test(got.found)) wrong.push(`${c.text} as ${c.as}: "${got.found}"`);
+    }
+    assert.deepEqual(wrong, []);
+    // The second hit opens track 3's R 2 with the eight bytes marked; Escape returns to the hit.
+    await search("ディスク", "sjis");
+    await tab.click("#hits li:nth-child(2) button");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
+    assert.deepEqual(await tab.$$eval("#sector mark", (ms) => ms.map((m) => m.textContent)), sjis.map((b) => b.toString(16).padStart(2, "0")));
+    await tab.keyboard.press("Escape");
+    assert.match(await tab.evaluate(() => document.activeElement.textContent), /^track 3, 2nd stored sector/);
+    await tab.context().close();
+  });
+
   test("Shift-JIS across line ends: a character split by a line's end is shown whole on its first line", async () => {
     // デ (83 66) at offsets 15 and 16, ス (83 58) at 31 and 32, then ASCII.
     const image = buildDisk({ tracks: layoutTracks(2, 16, 1, (s) => ({ ...s, fill: 0x41 })) });
