@@ -315,6 +315,7 @@ describe("the page", () => {
     assert.equal(await cellState(tab, 3, 1, 1, 2), "error");
     const summary = await tab.textContent("#summary");
     assert.match(summary, /2 read from error-marked sectors \(DRIVER, MUS05\)/);
+    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 2 from error-marked sectors");
     assert.doesNotMatch(summary, /damaged/);
     const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
     assert.match(states.MUS05, /^read from an error-marked sector: sector \(11,0,4,3\) of track 22 is marked data-crc-error/);
@@ -407,6 +408,8 @@ describe("the page", () => {
     const image = buildDisk({ tracks: layoutTracks(4, 5, 1, (s) => ({ ...s, fill: 0 })) });
     image.set([0x41, 0x42, 0x43, ...sjis], 0x2b0 + 16);
     image.set(sjis, 0x2b0 + 3 * 5 * (16 + 256) + (16 + 256) + 16 + 100);
+    // Half-width ｱｲ (B1 B2) ends track 1's R 1: its last two bytes.
+    image.set([0xb1, 0xb2], 0x2b0 + 5 * (16 + 256) + 16 + 254);
     const tab = await open(serverUrl);
     await drop(tab, writeImage("find.d88", image));
     const search = async (text, as) => {
@@ -420,8 +423,11 @@ describe("the page", () => {
       { text: "83 66 83 42", as: "hex", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
       { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"] },
       { text: "ディスク", as: "sjis", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
+      { text: "ｱｲ", as: "sjis", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
+      { text: "b1 b2", as: "hex", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
       { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 20 sectors of disk 0\.$/ },
       { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs/ },
+      { text: "ディ", as: "ascii", hits: [], found: /^Nothing looked for: ASCII text is the printable characters/ },
     ];
     const wrong = [];
     for (const c of cases) {
@@ -437,6 +443,13 @@ describe("the page", () => {
     assert.deepEqual(await tab.$$eval("#sector mark", (ms) => ms.map((m) => m.textContent)), sjis.map((b) => b.toString(16).padStart(2, "0")));
     await tab.keyboard.press("Escape");
     assert.match(await tab.evaluate(() => document.activeElement.textContent), /^track 3, 2nd stored sector/);
+    // Another disk shown: the hits were of the one before, and go.
+    await drop(tab, writeImage("find-two.d88", Buffer.concat([image, image])));
+    await search("ABC", "ascii");
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    assert.equal(await tab.$$eval("#hits li", (items) => items.length), 0);
+    assert.equal(await tab.textContent("#found"), "");
     await tab.context().close();
   });
 
@@ -462,6 +475,7 @@ describe("the page", () => {
     const tracks = layoutTracks(80, 5, 3, (s, t) => {
       if (t === 12) return null;
       if (t === 23 && s.r === 1) return { ...s, size: 100 };
+      if (t === 5 && s.r === 1) return { ...s, size: 900 };
       return s;
     });
     const shuffled = tracks[22];
@@ -477,6 +491,10 @@ describe("the page", () => {
     assert.match(await cellText(tab, 22, 2), /^R 2: \(11,0,2,3\) in track 22, stored 3rd: /);
     assert.equal(await tab.$$eval("#map .row.head .num", (nums) => nums.length), 0);
     assert.match(await cellText(tab, 23, 2), /; MUS06 needed this; its read stopped before it$/);
+    // IPL is bytes 768 on of its sector, which holds 900: its bytes 132 on are zeros.
+    await tab.click('#files button[aria-label="show the bytes of IPL"]');
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.file === "IPL");
+    assert.equal(await tab.textContent("#sector p"), "IPL of disk 0: 256 bytes; bytes 132 to 255 are zeros: the cut could not read them.");
     // Read and needed after the stop are outlined apart.
     const outlines = await tab.$$eval('.row[data-track="23"] .cell', (row) => row.slice(0, 2).map((c) => [c.className, getComputedStyle(c).boxShadow]));
     assert.match(outlines[0][0], /\bplanned\b/);
