@@ -331,7 +331,16 @@ describe("the page", () => {
     await expectSameConsole(tab, expected, "another layout");
     const summary = await tab.textContent("#summary");
     assert.match(summary, /the plan's tracks hold 16 sectors of 256 bytes \(N 1\); the cut reads sectors 1 to 5 of 1024 bytes \(N 3\): this is probably not the disk dorvak cuts/);
+    assert.match(summary, /of the fifteen pieces, 15 not found where the cut reads them, as on another disk \(DRIVER, IPL, MUS00/);
     assert.doesNotMatch(summary, /damaged/);
+    // Another disk shown, of the cut's layout: the summary speaks of that
+    // disk, not of the cut disk's other layout.
+    await drop(tab, writeImage("other-then-plan.d88", Buffer.concat([readFileSync(other), buildDisk({ tracks: layoutTracks(80, 5, 3) })])));
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    const shown = await tab.textContent("#summary");
+    assert.match(shown, /^Disk 1: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\./);
+    assert.doesNotMatch(shown, /probably not the disk/);
     assert.equal(await tab.$$eval("#map .cell.missing", (cells) => cells.length), 0);
     // Sixteen sectors, and a track of 26, stay on one line at 1280 px.
     const heights = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.getBoundingClientRect().height));
@@ -517,7 +526,7 @@ describe("the page", () => {
     // the listing shows; track 3's one sector is cut off by the file's end.
     const sjis = [0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x9a, 0x40];  // テスト咫
     const track0 = Array.from({ length: 13 }, (_, i) => ({ c: 0, h: 0, r: i + 1, n: 1 }));
-    track0[0].data = Uint8Array.from([0x3c, 0x62, 0x3e, 0x20, 0x9a, 0x40]);
+    track0[0].data = Uint8Array.from([0x3c, 0x62, 0x3e, 0x20, 0x9a, 0x40, 0x7f]);
     Object.assign(track0[1], { status: 0x10 });
     Object.assign(track0[2], { status: 0xb0 });
     Object.assign(track0[3], { deleted: 0x10 });
@@ -528,6 +537,8 @@ describe("the page", () => {
       3: [{ c: 1, h: 1, r: 1, n: 3 }],
     } });
     image.writeUInt32LE(image.readUInt32LE(0x20), 0x20 + 4);
+    image.writeUInt32LE(0x100, 0x20 + 4 * 4);  // track 4's entry: inside the disk header
+    image.writeUInt32LE(0x7fffffff, 0x20 + 4 * 5);  // track 5's: past the end of the disk
     image[0x1a] = 0xab;  // a write-protect byte of neither meaning
     const cutShort = image.subarray(0, image.length - 100);
     const tab = await open(serverUrl);
@@ -556,6 +567,9 @@ describe("the page", () => {
     assert.equal(await tab.textContent('.row[data-track="1"] .note'), "same sectors as disk 0 track 0");
     assert.equal(cells.filter((c) => c.track === 1).length, 0);
     assert.equal(await tab.textContent('.row[data-track="2"] .note'), "+1 more");
+    const notes = async (track) => tab.$$eval(`.row[data-track="${track}"] .note`, (ns) => ns.map((n) => n.textContent));
+    assert.ok((await notes(4)).includes("entry inside the disk header"), `track 4: ${await notes(4)}`);
+    assert.deepEqual(await notes(5), ["entry past the end of the disk: no track"]);
     // The name is Shift-JIS, and the size is the disk's.
     const size = image.readUInt32LE(0x1c).toLocaleString("en-US");
     assert.equal(await tab.textContent("#disk option"), `0: "テスト咫" 2D, ${size} bytes`);
@@ -566,8 +580,8 @@ describe("the page", () => {
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
     const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
-    assert.match(first[2], /^<b> \.@/);
-    assert.match(first[3], /^<b> 咫/);
+    assert.match(first[2], /^<b> \.@\./);
+    assert.match(first[3], /^<b> 咫\./);
     await tab.click('.row[data-track="0"] .cell[data-r="3"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
     assert.match(await tab.textContent("#sector p"), /; status 0xB0; error mark; marks: data-crc-error$/);
@@ -600,6 +614,10 @@ describe("the page", () => {
     await tab.focus('.row[data-track="0"] .cell[data-r="3"]');
     await tab.keyboard.press("ArrowDown");
     assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]), ["1", "3"]);
+    await tab.keyboard.press("End");
+    assert.equal(await tab.evaluate(() => document.activeElement.dataset.r), "5");
+    await tab.keyboard.press("Home");
+    assert.equal(await tab.evaluate(() => document.activeElement.dataset.r), "1");
     // The focus ring is not the plan's outline.
     const ring = await tab.$eval('.row[data-track="3"] .cell[data-r="1"]', (cell) => {
       cell.focus();
