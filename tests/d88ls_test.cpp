@@ -231,6 +231,10 @@ TEST(D88ls, CommandLine) {
         // A surrogate (U+D800) and an overlong form are not UTF-8: escaped.
         {{dir.File("s\xED\xA0\x80o\xC0\xAF")}, 1, "",
          "d88ls: cannot open " + dir.Path() + "/s\\xED\\xA0\\x80o\\xC0\\xAF: No such file or directory\n", true, utf8},
+        // Past U+10FFFF (F4 90 80 80) is no character: escaped; U+10FFFF itself is shown.
+        {{dir.File("p\xF4\x90\x80\x80" "q\xF4\x8F\xBF\xBF")}, 1, "",
+         "d88ls: cannot open " + dir.Path() + "/p\\xF4\\x90\\x80\\x80q\xF4\x8F\xBF\xBF: No such file or directory\n", true,
+         utf8},
         // A UTF-8 locale that is not installed still says UTF-8 by its name.
         {{japanese}, 1, "", "d88ls: cannot open " + japanese + ": No such file or directory\n", true,
          {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "xx_NOWHERE.utf8"}}},

@@ -210,6 +210,7 @@ describe("the page", () => {
     assert.equal(await tab.$$eval("#map .row[data-track]", (rows) => rows.length), 80);
     assert.equal(await tab.$$eval("#map .cell.good", (cells) => cells.length), 400);
     assert.equal(await tab.$$eval("#map .cell.planned", (cells) => cells.length), 32);
+    assert.equal(await tab.textContent('.row[data-track="3"] .label'), "3: C 1 H 1");
     assert.match(await tab.textContent("#summary"), /hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\..*all fifteen pieces were cut whole/);
     // Each file with its size and state; the zip says which image and disk.
     const rows = await tab.$$eval("#files tbody tr", (trs) => trs.map((tr) => [...tr.cells].slice(0, 3).map((td) => td.textContent)));
@@ -267,6 +268,11 @@ describe("the page", () => {
     assert.deepEqual(order, ["1", "2", "3", "4", "5"]);
     // The short sector's size is told against the size its N implies.
     assert.match(await cellText(tab, 22, 4), /: 512 of 1,024 bytes; read for MUS05$/);
+    await tab.focus('.row[data-track="22"] .cell[data-r="4"]');
+    await tab.keyboard.press("Enter");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "3");
+    assert.equal(await tab.textContent("#sector p"), "Track 22, sector 4: ID (C 11, H 0, R 4, N 3); 512 bytes stored " +
+                 "(N 3 means 1,024), 512 in the file; status 0x00; short");
     assert.match(await tab.textContent("#summary"), /damaged \(MUS01, MUS05, MUS07\)/);
     assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 3 damaged");
     const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
@@ -333,14 +339,6 @@ describe("the page", () => {
     assert.match(summary, /the plan's tracks hold 16 sectors of 256 bytes \(N 1\); the cut reads sectors 1 to 5 of 1024 bytes \(N 3\): this is probably not the disk dorvak cuts/);
     assert.match(summary, /of the fifteen pieces, 15 not found where the cut reads them, as on another disk \(DRIVER, IPL, MUS00/);
     assert.doesNotMatch(summary, /damaged/);
-    // Another disk shown, of the cut's layout: the summary speaks of that
-    // disk, not of the cut disk's other layout.
-    await drop(tab, writeImage("other-then-plan.d88", Buffer.concat([readFileSync(other), buildDisk({ tracks: layoutTracks(80, 5, 3) })])));
-    await tab.selectOption("#disk", "1");
-    await tab.waitForSelector("body[data-map-disk='1']");
-    const shown = await tab.textContent("#summary");
-    assert.match(shown, /^Disk 1: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\./);
-    assert.doesNotMatch(shown, /probably not the disk/);
     assert.equal(await tab.$$eval("#map .cell.missing", (cells) => cells.length), 0);
     // Sixteen sectors, and a track of 26, stay on one line at 1280 px.
     const heights = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.getBoundingClientRect().height));
@@ -351,6 +349,14 @@ describe("the page", () => {
     assert.equal(tops, 1, "26 cells on one line");
     const right = await tab.$eval('.row[data-track="1"] .cell:last-child', (c) => c.getBoundingClientRect().right);
     assert.ok(right <= 1280, `the 26th cell ends at ${right} px`);
+    // Another disk shown, of the cut's layout: the summary speaks of that
+    // disk, not of the cut disk's other layout.
+    await drop(tab, writeImage("other-then-plan.d88", Buffer.concat([readFileSync(other), buildDisk({ tracks: layoutTracks(80, 5, 3) })])));
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    const shown = await tab.textContent("#summary");
+    assert.match(shown, /^Disk 1: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\./);
+    assert.doesNotMatch(shown, /probably not the disk/);
     await tab.context().close();
   });
 
@@ -616,6 +622,8 @@ describe("the page", () => {
     assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]), ["1", "3"]);
     await tab.keyboard.press("End");
     assert.equal(await tab.evaluate(() => document.activeElement.dataset.r), "5");
+    await tab.keyboard.press("ArrowLeft");
+    assert.equal(await tab.evaluate(() => document.activeElement.dataset.r), "4");
     await tab.keyboard.press("Home");
     assert.equal(await tab.evaluate(() => document.activeElement.dataset.r), "1");
     // The focus ring is not the plan's outline.
@@ -805,6 +813,8 @@ describe("the page", () => {
     // Choosing a file outlines its sectors.
     await tab.click('#files button:text-is("MUS03")');
     assert.equal(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.length), 4);
+    await tab.click('#files button:text-is("MUS12")');
+    assert.deepEqual(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.map((c) => c.dataset.cut)), ["MUS12", "MUS12"]);
     await tab.click('#files button:text-is("IPL")');
     assert.equal(await tab.textContent("#detail"), "IPL: 1 sector outlined in orange.");
     // A file of 65 disk headers: the 64 read, and the rest said to be there.
@@ -849,6 +859,9 @@ describe("the page", () => {
     await drop(tab, sample);
     await expectSameFiles(tab, cutNatively(sample), "the sample after them");
     assert.match(await tab.textContent("#summary"), /all fifteen pieces were cut whole/);
+    // A file with no disk after one with a map: the map and files go.
+    await drop(tab, writeImage("zeros-again.d88", images["zeros.d88"]));
+    assert.ok(await tab.isHidden("#result"), "no map and no files after the sample");
     expectOnlyLocalRequests(tab, origin());
     await tab.context().close();
   });
