@@ -381,6 +381,13 @@ describe("the page", () => {
     const labels = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.dataset.track));
     assert.deepEqual(labels.map(Number), [...Array(74).keys()]);
     assert.equal(await tab.textContent('.row[data-track="30"] .note'), "no track");
+    // Single-sided media, one track a cylinder: the rows say C = track, H 0,
+    // the plan's tracks too.
+    const single = buildDisk({ tracks: layoutTracks(40, 5, 3, (s, t) => ({ ...s, c: t, h: 0 })) });
+    single[0x1b] = 0x30;
+    await drop(tab, writeImage("1d.d88", single));
+    const labels1d = await tab.$$eval('#map .row[data-track="3"] .label, #map .row[data-track="12"] .label', (ls) => ls.map((l) => l.textContent));
+    assert.deepEqual(labels1d, ["3: C 3 H 0", "12: C 12 H 0"]);
     await tab.context().close();
   });
 
@@ -591,6 +598,11 @@ describe("the page", () => {
     await tab.click('.row[data-track="0"] .cell[data-r="3"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
     assert.match(await tab.textContent("#sector p"), /; status 0xB0; error mark; marks: data-crc-error$/);
+    // The sector the file's end cuts off: its stored size against what the file holds.
+    await tab.focus('.row[data-track="3"] .cell[data-r="1"]');
+    await tab.keyboard.press("Enter");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
+    assert.match(await tab.textContent("#sector p"), /; 1,024 bytes stored \(N 3 means 1,024\), 924 in the file; /);
     // Down from the 13th cell of track 2 to track 3, whose row is shorter:
     // the focus goes to its last cell.
     await tab.focus('.row[data-track="2"] .cell[data-column="12"]');
