@@ -58,7 +58,7 @@ std::string Grouped(uint64_t value) {
 bool Same(std::string_view text, const char* want) {
     size_t i = 0;
     for (; i < text.size(); ++i) {
-        if (want[i] != text[i]) {
+        if (want[i] == '\0' || want[i] != text[i]) {
             return false;
         }
     }
