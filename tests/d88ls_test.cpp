@@ -377,31 +377,51 @@ Bytes HundredThousandIds(int extra) {
     return Concat(disks);
 }
 
-// The walks of a small file read at most 4,096 headers. Here one run of
-// 1,000 headers whose counts never end a walk, entered by tracks 0 to 3 at
-// its headers 0 to 3 (3,994 headers in all) and by track 4 at header `at`:
-// at 898 the walks read 4,096 headers and all are listed; at 897, one more,
-// and the listing stops before track 4.
+// The walks of a file read at most an eighth of its size in headers, and
+// at least 4,096. Each case is one run of headers without data whose counts
+// never end a walk, entered by tracks 1 to `entries` at its headers 1 to
+// `entries` and by the last track at header `at`. Small: 1,000 headers
+// (16,688 bytes), tracks 1 to 3, and track 4 at 898 make 4,096 headers, all
+// listed; at 897, one more, the listing stops before track 4. Large: 5,000
+// headers (80,688 bytes, a bound of 10,086), track 1, and track 2 at 4,913
+// make 10,086; at 4,912 the listing stops before track 2.
 TEST(D88ls, TheHeaderBoundIsExact) {
-    for (int at : {898, 897}) {
+    struct Case {
+        int headers;
+        int entries;
+        int at;
+        bool stops;
+        std::string stopLine;
+        std::string lastTrack;
+    };
+    const std::string small = "the listing stops before disk 0 track 4, whose walk would take it past 4,096 sector "
+                              "headers, the most it reads in a file of 16,688 bytes\n";
+    const std::string large = "the listing stops before disk 0 track 2, whose walk would take it past 10,086 sector "
+                              "headers, the most it reads in a file of 80,688 bytes\n";
+    const Case cases[] = {
+        {1000, 3, 898, false, small, "\ntrack 4 C 2 H 0 sectors 102 off-track:"},
+        {1000, 3, 897, true, small, "\ntrack 4 C 2 H 0 sectors 103 off-track:"},
+        {5000, 1, 4913, false, large, "\ntrack 2 C 1 H 0 sectors 87 off-track:"},
+        {5000, 1, 4912, true, large, "\ntrack 2 C 1 H 0 sectors 88 off-track:"},
+    };
+    for (const Case& c : cases) {
         DiskBuilder disk;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < c.headers; ++i) {
             Sector s = PatternSector(0, 0, 1 + i % 200, 3, 0);
             s.count = 65535;
             disk.AddSector(0, s);
         }
         const uint32_t start = disk.TrackStart(0);
-        for (int track = 1; track <= 3; ++track) {
+        for (int track = 1; track <= c.entries; ++track) {
             disk.TrackOffset(track, start + 16 * static_cast<uint32_t>(track));
         }
-        disk.TrackOffset(4, start + 16 * static_cast<uint32_t>(at));
+        disk.TrackOffset(c.entries + 1, start + 16 * static_cast<uint32_t>(c.at));
         ImageFile file(disk.Build());
         const RunResult run = D88ls({"--all", file.Path()});
-        EXPECT_EQ(run.status, 0) << at;
-        const bool stopped = run.out.find("the listing stops before disk 0 track 4, whose walk would take it past "
-                                          "4,096 sector headers") != std::string::npos;
-        EXPECT_EQ(stopped, at == 897) << at;
-        EXPECT_EQ(run.out.find("\ntrack 4 C 2 H 0 sectors ") != std::string::npos, at == 898) << at;
+        const std::string what = std::to_string(c.headers) + " headers, the last entry at " + std::to_string(c.at);
+        EXPECT_EQ(run.status, 0) << what;
+        EXPECT_EQ(run.out.find(c.stopLine) != std::string::npos, c.stops) << what;
+        EXPECT_EQ(run.out.find(c.lastTrack) != std::string::npos, !c.stops) << what;
     }
 }
 

@@ -296,13 +296,14 @@ namespace dorvak {
 
 static bool operator==(const SectorRecord& a, const SectorRecord& b) {
     return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.statedCount == b.statedCount &&
-           a.dataSize == b.dataSize && a.deleted == b.deleted && a.status == b.status;
+           a.dataSize == b.dataSize && a.deleted == b.deleted && a.status == b.status && a.present == b.present &&
+           a.position == b.position && a.at == b.at;
 }
 
 static std::ostream& operator<<(std::ostream& out, const SectorRecord& s) {
     return out << "(" << int{s.c} << "," << int{s.h} << "," << int{s.r} << "," << int{s.n} << ") count "
                << s.statedCount << " size " << s.dataSize << " deleted " << int{s.deleted} << " status "
-               << int{s.status};
+               << int{s.status} << " present " << s.present << " position " << s.position << " at " << s.at;
 }
 
 }  // namespace dorvak
@@ -342,12 +343,21 @@ TEST(ListSectors, RecordsEveryHeaderFieldInStoredOrder) {
          {{1, 0, 1, 2, 0, 8, 0, 0}, {1, 0, 2, 2, 0, 8, 0, 0}, {1, 0, 3, 2, 0, 8, 0, 0}}},
     };
     for (const Case& c : cases) {
+        // Each header stands after the one before and its data, all in the file.
+        std::vector<SectorRecord> expected = c.expected;
+        int64_t at = c.disk.TrackStart(c.track);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            expected[i].present = expected[i].dataSize;
+            expected[i].position = static_cast<int>(i);
+            expected[i].at = at;
+            at += 16 + expected[i].dataSize;
+        }
         Image image(c.disk.Build());
         const SectorRecord untouched = {0xEE, 0xEE, 0xEE, 0xEE, -7, -7, 0xEE, 0xEE};
         std::vector<SectorRecord> dest(11, untouched);
         int got = image->ListSectors(c.track, dest.data(), c.maxRecords);
-        ASSERT_EQ(got, static_cast<int>(c.expected.size())) << c.what;
-        EXPECT_EQ(std::vector<SectorRecord>(dest.begin(), dest.begin() + got), c.expected) << c.what;
+        ASSERT_EQ(got, static_cast<int>(expected.size())) << c.what;
+        EXPECT_EQ(std::vector<SectorRecord>(dest.begin(), dest.begin() + got), expected) << c.what;
         EXPECT_EQ(dest[static_cast<size_t>(got)], untouched) << c.what;
     }
 }

@@ -392,14 +392,19 @@ describe("the page", () => {
   });
 
   test("a sector's bytes: hex, ASCII and Shift-JIS, from a click or the keyboard", async () => {
-    // Sector (0,0,1,1) holds "ABC", then Shift-JIS for ディスク, then zeros.
+    // Sector (0,0,1,1) holds "ABC", then Shift-JIS for ディスク, then zeros;
+    // track 1's R 16 is of N 4, 2,048 bytes.
     const text = Buffer.from([0x41, 0x42, 0x43, 0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e]);
-    const image = buildDisk({ tracks: layoutTracks(2, 16, 1, (s) => ({ ...s, fill: 0 })) });
+    const image = buildDisk({ tracks: layoutTracks(2, 16, 1, (s, t) => ({ ...s, fill: 0, n: t === 1 && s.r === 16 ? 4 : 1 })) });
     image.set(text, 0x2b0 + 16);
     const tab = await open(serverUrl);
     await drop(tab, writeImage("text.d88", image));
+    // A file's bytes first: Escape from a sector opened after them returns
+    // to the sector's cell, not to the file.
+    await tab.click('#files button[aria-label="show the bytes of DRIVER"]');
+    await tab.waitForSelector('#sector[data-file="DRIVER"]');
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
-    await tab.waitForSelector("#sector:not([hidden]) table");
+    await tab.waitForSelector("#sector[data-track] table");
     const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
     assert.equal(first[0], "0000");
     assert.match(first[1], /^41 42 43 83 66 83 42 83 58 83 4e 00 00 00 00 00$/);
@@ -420,6 +425,16 @@ describe("the page", () => {
     await tab.keyboard.press("ArrowRight");
     await tab.keyboard.press("Enter");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "1");
+    // Space shows a sector too.
+    await tab.keyboard.press("Escape");
+    await tab.keyboard.press("ArrowRight");
+    await tab.keyboard.press(" ");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
+    // A sector of more than 1,024 bytes is shown whole.
+    await tab.click('.row[data-track="1"] .cell[data-r="16"]');
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "1");
+    assert.match(await tab.textContent("#sector p"), /; 2,048 bytes stored \(N 4 means 2,048\), 2,048 in the file; /);
+    assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 128);
     await tab.context().close();
   });
 
@@ -432,6 +447,8 @@ describe("the page", () => {
     image.set(sjis, 0x2b0 + 3 * 5 * (16 + 256) + (16 + 256) + 16 + 100);
     // Half-width ｱｲ (B1 B2) ends track 1's R 1: its last two bytes.
     image.set([0xb1, 0xb2], 0x2b0 + 5 * (16 + 256) + 16 + 254);
+    // ≒ as the JIS row 2 code 81 E0 (it has another, 87 90) at offset 10 of track 2's R 3.
+    image.set([0x81, 0xe0], 0x2b0 + 2 * 5 * (16 + 256) + 2 * (16 + 256) + 16 + 10);
     const tab = await open(serverUrl);
     await drop(tab, writeImage("find.d88", image));
     const search = async (text, as) => {
@@ -443,8 +460,10 @@ describe("the page", () => {
     };
     const cases = [
       { text: "83 66 83 42", as: "hex", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
-      { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"] },
-      { text: "ディスク", as: "sjis", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
+      { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"], found: /^1 hit in 20 sectors of disk 0\.$/ },
+      { text: "ディスク", as: "sjis", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"],
+        found: /^2 hits in 20 sectors of disk 0\.$/ },
+      { text: "≒", as: "sjis", hits: ["track 2, 3rd stored sector (R 3), offset 10"] },
       { text: "ｱｲ", as: "sjis", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
       { text: "b1 b2", as: "hex", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
       { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 20 sectors of disk 0\.$/ },
@@ -534,44 +553,54 @@ describe("the page", () => {
   test("every state, label and name of a crafted disk: shared tracks, marks, status bytes, a file that ends early", async () => {
     // Track 0: R 1 good, whose data holds "<b>" and 咫 (9A 40, a lead byte
     // past 0x98); R 2 of status 0x10 (deleted data); R 3 of status 0xB0; R 4
-    // with the deleted mark; R 5 stored under C 9; R 6 to 13 good. Track 1
-    // starts where track 0 does. Track 2 holds 257 headers, one more than
-    // the listing shows; track 3's one sector is cut off by the file's end.
+    // with the deleted mark; R 5 stored under C 9; R 6 holding 512 bytes,
+    // more than its N 1 says; R 7 to 13 good; and a second R 3, of status
+    // 0xB0, that a search never returns. Track 1 starts where track 0 does.
+    // Track 2 holds 257 headers, one more than the listing shows, and track
+    // 12, which the cut reads, starts where track 2 does. Track 3's one
+    // sector is cut off by the file's end. R 1's data holds an entity as text.
     const sjis = [0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x9a, 0x40];  // テスト咫
     const track0 = Array.from({ length: 13 }, (_, i) => ({ c: 0, h: 0, r: i + 1, n: 1 }));
-    track0[0].data = Uint8Array.from([0x3c, 0x62, 0x3e, 0x20, 0x9a, 0x40, 0x7f]);
+    track0[0].data = Uint8Array.from([0x3c, 0x62, 0x3e, 0x20, 0x9a, 0x40, 0x7f, 0x26, 0x6c, 0x74, 0x3b]);
     Object.assign(track0[1], { status: 0x10 });
     Object.assign(track0[2], { status: 0xb0 });
     Object.assign(track0[3], { deleted: 0x10 });
     Object.assign(track0[4], { c: 9 });
+    Object.assign(track0[5], { size: 512 });
+    track0.push({ c: 0, h: 0, r: 3, n: 1, status: 0xb0 });
     const image = buildDisk({ name: sjis, tracks: {
       0: track0,
       2: Array.from({ length: 257 }, (_, i) => ({ c: 1, h: 0, r: i & 0xff, n: 0, size: 0 })),
       3: [{ c: 1, h: 1, r: 1, n: 3 }],
     } });
     image.writeUInt32LE(image.readUInt32LE(0x20), 0x20 + 4);
+    image.writeUInt32LE(image.readUInt32LE(0x20 + 4 * 2), 0x20 + 4 * 12);
     image.writeUInt32LE(0x100, 0x20 + 4 * 4);  // track 4's entry: inside the disk header
     image.writeUInt32LE(0x7fffffff, 0x20 + 4 * 5);  // track 5's: past the end of the disk
     image[0x1a] = 0xab;  // a write-protect byte of neither meaning
     const cutShort = image.subarray(0, image.length - 100);
     const tab = await open(serverUrl);
-    await drop(tab, writeImage("states.d88", cutShort));
+    await drop(tab, writeImage("states.v2.d88", cutShort));
     const cells = await tab.$$eval("#map .row[data-track] .cell", (all) => all.map((c) => ({
-      track: Number(c.parentElement.dataset.track), r: Number(c.dataset.r), state: c.dataset.state,
-      label: c.getAttribute("aria-label") })));
-    const cell = (track, r) => cells.find((c) => c.track === track && c.r === r) || { state: "none", label: "" };
+      track: Number(c.parentElement.dataset.track), r: Number(c.dataset.r), column: Number(c.dataset.column),
+      state: c.dataset.state, label: c.getAttribute("aria-label") })));
+    const cell = (track, r, column) => cells.find((c) => c.track === track && c.r === r && (column === undefined || c.column === column)) ||
+      { state: "none", label: "" };
     const cases = [
       { what: "a good sector", track: 0, r: 1, state: "good" },
       { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted", label: / \+deleted-data$/ },
       { what: "status 0xB0", track: 0, r: 3, state: "error", label: / \+data-crc-error$/ },
       { what: "the deleted mark", track: 0, r: 4, state: "deleted", label: / \+deleted$/ },
       { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^R 5: \(9,0,5,1\) in track 0/ },
+      { what: "more data than its N says", track: 0, r: 6, state: "good", label: /, stored 6th: 512 of 256 bytes$/ },
       { what: "the 13th stored", track: 0, r: 13, state: "good", label: /, stored 13th: 256 of 256 bytes$/ },
+      { what: "an error mark a search never returns", track: 0, r: 3, column: 13, state: "unreachable",
+        label: / \+data-crc-error \+shadowed$/ },
       { what: "a sector the file cuts off", track: 3, r: 1, state: "short", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
     ];
     const wrong = [];
     for (const c of cases) {
-      const got = cell(c.track, c.r);
+      const got = cell(c.track, c.r, c.column);
       if (got.state !== c.state) wrong.push(`${c.what}: ${got.state}, not ${c.state}`);
       if (c.label && !c.label.test(got.label)) wrong.push(`${c.what}: "${got.label}"`);
     }
@@ -583,6 +612,13 @@ describe("the page", () => {
     const notes = async (track) => tab.$$eval(`.row[data-track="${track}"] .note`, (ns) => ns.map((n) => n.textContent));
     assert.ok((await notes(4)).includes("entry inside the disk header"), `track 4: ${await notes(4)}`);
     assert.deepEqual(await notes(5), ["entry past the end of the disk: no track"]);
+    // A track the cut reads that starts where another does is drawn with
+    // that track's sectors and notes.
+    assert.deepEqual(await notes(12), ["+1 more", "same sectors as disk 0 track 2"]);
+    // The downloads are named after the image, without its last extension only.
+    assert.equal(await tab.getAttribute("#zip", "data-name"), "states.v2-disk0-pieces.zip");
+    assert.deepEqual(await tab.$$eval("#listing-links a", (as) => as.map((a) => a.download)),
+                     ["states.v2-disk0-listing.txt", "states.v2-disk0-listing.json"]);
     // The name is Shift-JIS, and the size is the disk's.
     const size = image.readUInt32LE(0x1c).toLocaleString("en-US");
     assert.equal(await tab.textContent("#disk option"), `0: "テスト咫" 2D, ${size} bytes`);
@@ -593,11 +629,15 @@ describe("the page", () => {
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
     const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
-    assert.match(first[2], /^<b> \.@\./);
-    assert.match(first[3], /^<b> 咫\./);
+    assert.match(first[2], /^<b> \.@\.&lt;/);
+    assert.match(first[3], /^<b> 咫\.&lt;/);
     await tab.click('.row[data-track="0"] .cell[data-r="3"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
     assert.match(await tab.textContent("#sector p"), /; status 0xB0; error mark; marks: data-crc-error$/);
+    await tab.click('.row[data-track="0"] .cell[data-column="13"]');
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "13");
+    assert.equal(await tab.textContent("#sector p"), "Track 0, sector 14: ID (C 0, H 0, R 3, N 1); 256 bytes stored " +
+                 "(N 1 means 256), 256 in the file; status 0xB0; unreachable; marks: data-crc-error, shadowed");
     // The sector the file's end cuts off: its stored size against what the file holds.
     await tab.focus('.row[data-track="3"] .cell[data-r="1"]');
     await tab.keyboard.press("Enter");
@@ -610,6 +650,13 @@ describe("the page", () => {
     const at = await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.column]);
     const last = await tab.$$eval('.row[data-track="3"] .cell', (row) => String(row.length - 1));
     assert.deepEqual(at, ["3", last]);
+    // Up and down pass over rows without cells: track 1 is drawn in track 0's row.
+    const focused = () => tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.column]);
+    await tab.focus('.row[data-track="0"] .cell[data-column="2"]');
+    await tab.keyboard.press("ArrowDown");
+    assert.deepEqual(await focused(), ["2", "2"]);
+    await tab.keyboard.press("ArrowUp");
+    assert.deepEqual(await focused(), ["0", "2"]);
     await tab.context().close();
   });
 
@@ -638,6 +685,10 @@ describe("the page", () => {
     assert.equal(await tab.evaluate(() => document.activeElement.dataset.r), "4");
     await tab.keyboard.press("Home");
     assert.equal(await tab.evaluate(() => document.activeElement.dataset.r), "1");
+    // A click moves the map's one Tab stop to the clicked cell.
+    await tab.click('.row[data-track="2"] .cell[data-r="4"]');
+    assert.deepEqual(await tab.$$eval('#map .cell[tabindex="0"]', (cs) => cs.map((c) => `${c.parentElement.dataset.track}/${c.dataset.r}`)),
+                     ["2/4"]);
     // The focus ring is not the plan's outline.
     const ring = await tab.$eval('.row[data-track="3"] .cell[data-r="1"]', (cell) => {
       cell.focus();
@@ -693,6 +744,12 @@ describe("the page", () => {
     await wide.click('#files button:text-is("MUS12")');
     assert.equal(await wide.$$eval("#map .cell.chosen-file", (cells) => cells.length), 2);
     assert.ok((await box(wide, '#files button:text-is("MUS12")')).top < 1000, "the chosen file is still in view");
+    // From the top of the page, choosing a file brings its cells into view.
+    await wide.evaluate(() => window.scrollTo(0, 0));
+    await wide.click('#files button:text-is("MUS11")');
+    const chosen = await box(wide, "#map .cell.chosen-file");
+    const height = await wide.evaluate(() => window.innerHeight);
+    assert.ok(chosen.top >= 0 && chosen.bottom <= height, `MUS11's first cell at ${chosen.top} px of ${height}`);
     await wide.context().close();
     const narrow = await open(serverUrl, { viewport: { width: 390, height: 844 } });
     await drop(narrow, sample);
@@ -829,6 +886,16 @@ describe("the page", () => {
     assert.deepEqual(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.map((c) => c.dataset.cut)), ["MUS12", "MUS12"]);
     await tab.click('#files button:text-is("IPL")');
     assert.equal(await tab.textContent("#detail"), "IPL: 1 sector outlined in orange.");
+    // Disk 1 of another layout shown while disk 0's cut is whole: the
+    // summary speaks of disk 1's tracks, and a sector shown of disk 0 goes.
+    const other = buildDisk({ name: "OTHER", tracks: layoutTracks(80, 16, 1) });
+    await drop(tab, writeImage("other-second.d88", Buffer.concat([first, other])));
+    await tab.click('.row[data-track="0"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector[data-track] table");
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    assert.ok(await tab.isHidden("#sector"), "the sector of disk 0 is not shown under disk 1's map");
+    assert.match(await tab.textContent("#summary p:first-child"), /^Disk 1: 0 of the \d+ tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads; the others are missing or damaged\.$/);
     // A file of 65 disk headers: the 64 read, and the rest said to be there.
     const small = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3 }] } });
     const many = writeImage("65-disks.d88", Buffer.concat([small, ...Array(64).fill(buildDisk({}))]));

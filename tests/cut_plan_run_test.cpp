@@ -1,0 +1,97 @@
+// The cut plan run again and again in one process, as the page runs it: each
+// run knows only its own image and the files it wrote itself.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "cut_plan.h"
+#include "test_files.h"
+
+using namespace dorvak;
+
+namespace {
+
+// Runs the plan on the image at `imagePath` from the folder `work`, its
+// console lines in `out` and `err`.
+PlanResult RunPlanIn(const std::string& imagePath, const std::string& work, std::string* out, std::string* err) {
+    static PlanResult plan;
+    D88File image;
+    EXPECT_TRUE(image.Open(imagePath.c_str()));
+    image.SelectDisk(kPlanDisk);
+    image.SetSectorRange(kPlanFirstR, kPlanLastR);
+    const std::string outPath = work + "/../out.txt";
+    const std::string errPath = work + "/../err.txt";
+    char here[4096];
+    EXPECT_NE(getcwd(here, sizeof here), nullptr);
+    EXPECT_EQ(chdir(work.c_str()), 0);
+    fflush(stdout);
+    fflush(stderr);
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    RunCutPlan(image, imagePath.c_str(), &plan);
+    fflush(stdout);
+    fflush(stderr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    for (int fd : {savedOut, savedErr, outFd, errFd}) {
+        close(fd);
+    }
+    EXPECT_EQ(chdir(here), 0);
+    const Bytes outBytes = ReadFile(outPath);
+    const Bytes errBytes = ReadFile(errPath);
+    *out = std::string(outBytes.begin(), outBytes.end());
+    *err = std::string(errBytes.begin(), errBytes.end());
+    return plan;
+}
+
+TEST(CutPlanRun, EachRunKnowsOnlyTheFilesItWrote) {
+    TempDir root;
+    const std::string imagePath = root.File("disk.d88");
+    ASSERT_TRUE(WriteFile(imagePath, StandardDisk(80).Build()));
+    struct Case {
+        const char* what;
+        const char* folder;
+        std::function<void(const std::string& work)> prepare;
+        std::string err;
+    };
+    // The first run's files stay; the cases after it run in that folder
+    // again or in a new one, each after the runs before.
+    const Case cases[] = {
+        {"a first run", "a", nullptr, ""},
+        {"the same folder again: its files are written over", "a", nullptr, ""},
+        {"a new folder whose MUS02 is a link to MUS01", "b",
+         [](const std::string& work) { ASSERT_EQ(symlink("MUS01", (work + "/MUS02").c_str()), 0); },
+         "dorvak: MUS02: not written, it is the file MUS01 was written to\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string work = root.File(c.folder);
+        mkdir(work.c_str(), 0700);
+        if (c.prepare) {
+            c.prepare(work);
+        }
+        std::string out;
+        std::string err;
+        const PlanResult plan = RunPlanIn(imagePath, work, &out, &err);
+        EXPECT_EQ(err, c.err) << c.what;
+        EXPECT_EQ(plan.whole, c.err.empty()) << c.what;
+        for (int i = 0; i < kPlannedCutCount; ++i) {
+            const bool refused = c.err.find(std::string(kCutPlan[i].name) + ":") != std::string::npos;
+            EXPECT_EQ(plan.cuts[i].written, !refused) << c.what << ": " << kCutPlan[i].name;
+        }
+        // MUS01 holds its own piece, the first of (6, 0, 1) and (6, 0, 2).
+        const Bytes mus01 = ReadFile(work + "/MUS01");
+        EXPECT_EQ(Bytes(mus01.begin(), mus01.begin() + std::min<size_t>(mus01.size(), 1024)), PatternData(6, 0, 1))
+            << c.what;
+    }
+}
+
+}  // namespace
