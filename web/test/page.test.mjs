@@ -304,6 +304,7 @@ describe("the page", () => {
       seen.push({ name: v.name, heading: got.heading, marks: got.marks, zeros: got.zeros, same: got.hex === expected.files[v.name].toString("hex") });
     }
     assert.deepEqual(seen, views.map((v) => ({ ...v, same: true })));
+    assert.equal(await tab.textContent("#detail"), "The bytes of IPL are shown below the map; Escape returns to the file.");
     await tab.keyboard.press("Escape");
     assert.equal(await tab.evaluate(() => document.activeElement.getAttribute("aria-label")), "show the bytes of IPL");
     expectOnlyLocalRequests(tab, origin());
@@ -339,6 +340,7 @@ describe("the page", () => {
     assert.match(summary, /the plan's tracks hold 16 sectors of 256 bytes \(N 1\); the cut reads sectors 1 to 5 of 1024 bytes \(N 3\): this is probably not the disk dorvak cuts/);
     assert.match(summary, /of the fifteen pieces, 15 not found where the cut reads them, as on another disk \(DRIVER, IPL, MUS00/);
     assert.doesNotMatch(summary, /damaged/);
+    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 15 not where the cut reads them");
     assert.equal(await tab.$$eval("#map .cell.missing", (cells) => cells.length), 0);
     // Sixteen sectors, and a track of 26, stay on one line at 1280 px.
     const heights = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.getBoundingClientRect().height));
@@ -370,6 +372,48 @@ describe("the page", () => {
     const summary = await tab.textContent("#summary");
     assert.doesNotMatch(summary, /probably not the disk/);
     assert.match(summary, /all fifteen pieces were cut whole/);
+    await tab.context().close();
+  });
+
+  test("a missing sector says how its search ended; a whole cut of tracks of other sectors says so", async () => {
+    // Track 12 lacks R 2 (the search passes its four sectors); track 22's
+    // R 2 states a count of 0 and R 3 is gone (the search stops at the
+    // count); track 70's entry lies past the end of the disk; track 73, the
+    // last in the file, loses R 5's header to the file's end. A second
+    // image: track 3 holds 65,535 headers of other IDs.
+    const image = buildDisk({ tracks: layoutTracks(74, 5, 3, (s, t) => {
+      if ((t === 12 && s.r === 2) || (t === 22 && s.r === 3)) return null;
+      return t === 22 && s.r === 2 ? { ...s, count: 0 } : s;
+    }) });
+    image.writeUInt32LE(0x7fffffff, 0x20 + 4 * 70);
+    const tracks = layoutTracks(80, 5, 3);
+    // Their counts never name their own place, so none ends the walk.
+    tracks[3] = Array.from({ length: 65535 }, (_, i) => ({ c: 1, h: 1, r: 100 + (i % 100), n: 3, size: 0, count: i === 0 ? 2 : 1 }));
+    const tab = await open(serverUrl);
+    const wrong = [];
+    const cases = [
+      { image: writeImage("searches.d88", image.subarray(0, image.length - (16 + 1024))), labels: [
+        [12, 2, "R 2: (6,0,2,3) in track 12: MUS01 needs it; not found: not among the track's sectors"],
+        [22, 3, "R 3: (11,0,3,3) in track 22: MUS05 needs it; not found: the search stopped at a sector count of 0"],
+        [70, 1, "R 1: (35,0,1,3) in track 70: MUS11 needs it; not found: the track's entry lies past the end of the disk"],
+        [73, 5, "R 5: (36,1,5,3) in track 73: MUS12 needs it; not found: the image ends before it"]] },
+      { image: writeImage("long-track.d88", buildDisk({ tracks })), labels: [
+        [3, 1, "R 1: (1,1,1,3) in track 3: DRIVER needs it; not found: the search gave up after 65,535 sector headers"]] },
+    ];
+    for (const c of cases) {
+      await drop(tab, c.image);
+      for (const [track, r, label] of c.labels) {
+        const got = await tab.getAttribute(`.row[data-track="${track}"] .cell.missing[data-r="${r}"]`, "aria-label").catch(() => "none");
+        if (got !== label) wrong.push(`track ${track} R ${r}: "${got}"`);
+      }
+    }
+    assert.deepEqual(wrong, []);
+    // Track 39 holds an R 6 of 256 bytes besides R 1 to 5: not the cut's
+    // layout, yet the cut reads every sector it needs.
+    const extra = layoutTracks(80, 5, 3);
+    extra[39].push({ c: 19, h: 1, r: 6, n: 1 });
+    await drop(tab, writeImage("extra.d88", buildDisk({ tracks: extra })));
+    assert.equal(await tab.textContent("#summary p:first-child"), "Disk 0: the 12 tracks the cut reads hold every sector it reads.");
     await tab.context().close();
   });
 
@@ -469,6 +513,8 @@ describe("the page", () => {
       { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 20 sectors of disk 0\.$/ },
       { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs/ },
       { text: "ディ", as: "ascii", hits: [], found: /^Nothing looked for: ASCII text is the printable characters/ },
+      { text: "", as: "hex", hits: [], found: /^Nothing looked for: nothing to find\.$/ },
+      { text: "A€", as: "sjis", hits: [], found: /^Nothing looked for: "€" has no Shift-JIS code\.$/ },
     ];
     const wrong = [];
     for (const c of cases) {
@@ -482,6 +528,8 @@ describe("the page", () => {
     await tab.click("#hits li:nth-child(2) button");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
     assert.deepEqual(await tab.$$eval("#sector mark", (ms) => ms.map((m) => m.textContent)), sjis.map((b) => b.toString(16).padStart(2, "0")));
+    assert.equal(await tab.textContent("#detail"), "The bytes of track 3, 2nd stored sector, are shown below the map, " +
+                 "the bytes found marked at offset 100; Escape returns to it.");
     await tab.keyboard.press("Escape");
     assert.match(await tab.evaluate(() => document.activeElement.textContent), /^track 3, 2nd stored sector/);
     // Another disk shown: the hits were of the one before, and go.
@@ -725,6 +773,7 @@ describe("the page", () => {
       assert.deepEqual(readFileSync(saved), native.stdout, words);
     }
     assert.match(await tab.getAttribute('#listing-links a:text-is("as JSON")', "download"), /^damaged-disk0-listing\.json$/);
+    assert.equal(await tab.textContent("#listing-links"), "Download disk 0's listing, as d88ls prints it: the listing as text, as JSON.");
     await tab.context().close();
   });
 
