@@ -83,6 +83,13 @@ TEST(CutPlanRun, EachRunKnowsOnlyTheFilesItWrote) {
         const PlanResult plan = RunPlanIn(imagePath, work, &out, &err);
         EXPECT_EQ(err, c.err) << c.what;
         EXPECT_EQ(plan.whole, c.err.empty()) << c.what;
+        // Every file read whole: the disk is not judged.
+        EXPECT_EQ(plan.presence, DiskPresence::kHoldsDisk) << c.what;
+        EXPECT_EQ(plan.layout.tracks, 0) << c.what;
+        EXPECT_EQ(plan.layout.planLayout, 0) << c.what;
+        EXPECT_EQ(plan.layout.otherLayout, 0) << c.what;
+        EXPECT_FALSE(plan.layout.otherDisk) << c.what;
+        EXPECT_EQ(plan.layout.sizeCode, -1) << c.what;
         for (int i = 0; i < kPlannedCutCount; ++i) {
             const bool refused = c.err.find(std::string(kCutPlan[i].name) + ":") != std::string::npos;
             EXPECT_EQ(plan.cuts[i].written, !refused) << c.what << ": " << kCutPlan[i].name;

@@ -34,6 +34,43 @@ TEST(LittleEndian, AssemblesLeastSignificantByteFirst) {
     EXPECT_EQ(ReadLe32(bytes), 0xFFFE1234u);
 }
 
+// The words each result is named by, as the header gives them: listings,
+// messages and the library's own callers print them.
+TEST(Names, AreTheDocumentedWords) {
+    char other[16];
+    const std::pair<const char*, const char*> cases[] = {
+        {OpenStatusName(OpenStatus::kOpened), "opened"},
+        {OpenStatusName(OpenStatus::kCannotOpen), "cannot be opened"},
+        {OpenStatusName(OpenStatus::kNotRegularFile), "not a regular file"},
+        {TrackPlaceName(TrackPlace::kAbsent), "absent"},
+        {TrackPlaceName(TrackPlace::kPastDisk), "past-disk"},
+        {TrackPlaceName(TrackPlace::kInsideHeader), "inside-header"},
+        {TrackPlaceName(TrackPlace::kInDisk), "in-disk"},
+        {SearchEndName(SearchEnd::kFound), "found"},
+        {SearchEndName(SearchEnd::kNoTrack), "no-track"},
+        {SearchEndName(SearchEnd::kTrackPastDisk), "track-past-disk"},
+        {SearchEndName(SearchEnd::kTrackUnreachable), "track-unreachable"},
+        {SearchEndName(SearchEnd::kCountEnded), "count-ended"},
+        {SearchEndName(SearchEnd::kZeroCount), "zero-count"},
+        {SearchEndName(SearchEnd::kFileEnded), "file-ended"},
+        {SearchEndName(SearchEnd::kWalkBound), "walk-bound"},
+        {SearchEndName(SearchEnd::kNoDisk), "no-disk"},
+        {DiskPresenceName(DiskPresence::kShorterThanHeader), "shorter than a disk header (688 bytes)"},
+        {DiskPresenceName(DiskPresence::kNoSector), "no track of its first disk holds a sector"},
+        {StatusName(0x10, other), "deleted-data"},
+        {StatusName(0xA0, other), "id-crc-error"},
+        {StatusName(0xB0, other), "data-crc-error"},
+        {StatusName(0xE0, other), "no-address-mark"},
+        {StatusName(0xF0, other), "no-data-mark"},
+        {StatusName(0x2C, other), "status-0x2C"},
+    };
+    for (const auto& [got, expected] : cases) {
+        EXPECT_STREQ(got, expected);
+    }
+    EXPECT_EQ(DiskPresenceName(DiskPresence::kHoldsDisk), nullptr);
+    EXPECT_EQ(StatusName(0x00, other), nullptr);
+}
+
 TEST(Index, CountsWholeDiskHeaders) {
     struct Case {
         const char* what;

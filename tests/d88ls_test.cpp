@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "d88_file.h"
+#include "d88ls.h"
 #include "d88ls_run.h"
 #include "program.h"
 
@@ -786,6 +787,31 @@ TEST(D88ls, ListsEverySectorASearchReturns) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A disk header that can no longer be read when its disk is listed (the
+// file shrank after it was opened) is told and skipped, and the listing
+// says it is not whole. Disk 0 ends in 64 KiB of its own, so nothing the
+// listing of disk 0 reads brings disk 1's header into the stream's buffer.
+TEST(D88ls, ADiskHeaderThatCannotBeReadIsToldAndSkipped) {
+    const Bytes first = StandardDisk(1).Name("ONE").Tail(Bytes(65536, 0)).Build();
+    ImageFile file(Concat({first, DiskBuilder().Name("TWO").Build()}));
+    D88File image;
+    ASSERT_TRUE(image.Open(file.Path().c_str()));
+    ASSERT_EQ(image.GetDiskCount(), 2);
+    ASSERT_EQ(truncate(file.Path().c_str(), static_cast<off_t>(first.size() + 100)), 0);
+    FILE* out = tmpfile();
+    ASSERT_NE(out, nullptr);
+    testing::internal::CaptureStderr();
+    const bool whole = WriteListing(out, image, {-1, false, false});
+    const std::string err = testing::internal::GetCapturedStderr();
+    fclose(out);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(err, "d88ls: cannot read the header of disk 1\n");
 }
 
 }  // namespace

@@ -392,7 +392,8 @@ TEST(Index, SaysWhenMoreDisksFollowThe64th) {
 }
 
 TEST(Close, LeavesNoSelectionBehind) {
-    ImageFile file(StandardDisk(1).Name("OLD").MediaType(0x10).WriteProtect(0x10).Build());
+    // Single-sided, one track a cylinder: its track 3 is C 3, H 0.
+    ImageFile file(StandardDisk(2).Name("OLD").MediaType(0x30).WriteProtect(0x10).Build());
     ImageFile empty(Bytes{});
     const std::string emptyPath = empty.Path();
     for (const char* next : {static_cast<const char*>(nullptr), emptyPath.c_str()}) {
@@ -400,6 +401,7 @@ TEST(Close, LeavesNoSelectionBehind) {
         ASSERT_TRUE(image.Open(file.Path().c_str()));
         ASSERT_TRUE(image.SelectDisk(0));
         ASSERT_EQ(image.GetWriteProtect(), 0x10);
+        ASSERT_EQ(image.GetTrackCylinderHead(3).c, 3);
         ASSERT_TRUE(image.Open(next));
         const char* what = next == nullptr ? "closed" : "another file opened";
         EXPECT_EQ(image.GetWriteProtect(), -1) << what;
@@ -409,6 +411,11 @@ TEST(Close, LeavesNoSelectionBehind) {
         EXPECT_EQ(image.GetDiskOffset(), -1) << what;
         EXPECT_EQ(image.GetTrackOffset(0), 0u) << what;
         EXPECT_FALSE(image.MoreDisksFollow()) << what;
+        EXPECT_EQ(image.GetFileSize(), 0) << what;
+        EXPECT_EQ(image.GetDiskCount(), 0) << what;
+        // Without a disk, tracks go by the track rule: 3 is C 1, H 1.
+        EXPECT_EQ(image.GetTrackCylinderHead(3).c, 1) << what;
+        EXPECT_EQ(image.GetTrackCylinderHead(3).h, 1) << what;
     }
 }
 
