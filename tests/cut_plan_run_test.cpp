@@ -93,6 +93,7 @@ TEST(CutPlanRun, EachRunKnowsOnlyTheFilesItWrote) {
         for (int i = 0; i < kPlannedCutCount; ++i) {
             const bool refused = c.err.find(std::string(kCutPlan[i].name) + ":") != std::string::npos;
             EXPECT_EQ(plan.cuts[i].written, !refused) << c.what << ": " << kCutPlan[i].name;
+            EXPECT_STREQ(RefusalName(plan.cuts[i].refusal), refused ? "earlier-file" : "none") << c.what;
         }
         // MUS01 holds its own piece, the first of (6, 0, 1) and (6, 0, 2).
         const Bytes mus01 = ReadFile(work + "/MUS01");

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "d88_file.h"
@@ -426,6 +427,34 @@ TEST(D88ls, TheHeaderBoundIsExact) {
     }
 }
 
+// 64 disks of 164 tracks of one header each: 10,496 walks, each starting
+// apart, so many share a slot of the table of starts; every track is listed
+// with its own sector, none as the same sectors as another.
+TEST(D88ls, EveryWalkOfAFullFileIsToldApart) {
+    std::vector<Bytes> disks;
+    std::string expected = "disks 64\n";
+    for (int d = 0; d < 64; ++d) {
+        DiskBuilder disk;
+        std::string tracks;
+        for (int t = 0; t < kTrackCount; ++t) {
+            Sector s = PatternSector(t / 2, t % 2, d + 1, 0, 0);
+            s.count = 1;
+            disk.AddSector(t, s);
+            tracks += "track " + std::to_string(t) + " C " + std::to_string(t / 2) + " H " + std::to_string(t % 2) +
+                      " sectors 1: (" + std::to_string(t / 2) + "," + std::to_string(t % 2) + "," +
+                      std::to_string(d + 1) + ",0)=0\n";
+        }
+        disks.push_back(disk.Build());
+        expected += "disk " + std::to_string(d) + " name \"\" media 0x00 2D write-protect no size 3312 offset " +
+                    std::to_string(3312 * d) + " track-table 164\n" + tracks;
+    }
+    ImageFile file(Concat(disks));
+    const RunResult run = D88ls({file.Path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected);
+}
+
 // The default listing shows 100,000 IDs of a file: a file of exactly that
 // many is listed whole; one more, and the closing line says where it stopped.
 TEST(D88ls, AHundredThousandIdsAreListedWhole) {
@@ -812,6 +841,34 @@ TEST(D88ls, ADiskHeaderThatCannotBeReadIsToldAndSkipped) {
     fclose(out);
     EXPECT_FALSE(whole);
     EXPECT_EQ(err, "d88ls: cannot read the header of disk 1\n");
+}
+
+// The text of a listing written in this process.
+std::string ListingText(D88File& image, const ListingOptions& options) {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&text, &length);
+    EXPECT_TRUE(WriteListing(out, image, options));
+    fclose(out);
+    std::string listing(text, length);
+    free(text);
+    return listing;
+}
+
+// A process that lists again and again (as the page does) gets each
+// listing as if it were its first: no walk of an earlier listing is taken
+// for one of this one.
+TEST(D88ls, EachListingOfAProcessStandsAlone) {
+    DiskBuilder shared = StandardDisk(3).Name("D");
+    shared.TrackOffset(2, shared.TrackStart(0));
+    ImageFile file(shared.Build());
+    D88File image;
+    ASSERT_TRUE(image.Open(file.Path().c_str()));
+    const std::string first = ListingText(image, {-1, false, false});
+    EXPECT_NE(first.find("track 1 C 0 H 1 sectors 5:"), std::string::npos) << first;
+    EXPECT_NE(first.find("track 2 C 1 H 0 same sectors as disk 0 track 0\n"), std::string::npos) << first;
+    EXPECT_EQ(ListingText(image, {-1, false, false}), first);
+    EXPECT_EQ(ListingText(image, {0, false, false}), first);
 }
 
 }  // namespace

@@ -175,6 +175,13 @@ async function cellState(tab, track, c, h, r) {
   }, [c, h, r]);
 }
 
+// Closes a page after its test, which no script error may have marred.
+async function closeTab(tab) {
+  const errors = tab.errors;
+  await tab.context().close();
+  assert.deepEqual(errors, [], "no script error");
+}
+
 function expectOnlyLocalRequests(tab, origin) {
   const elsewhere = tab.seen.filter((url) => !url.startsWith(origin) && !/^(data|blob):/.test(url));
   assert.deepEqual(elsewhere, [], "no request leaves the page's own origin");
@@ -211,11 +218,17 @@ describe("the page", () => {
     assert.equal(await tab.$$eval("#map .cell.good", (cells) => cells.length), 400);
     assert.equal(await tab.$$eval("#map .cell.planned", (cells) => cells.length), 32);
     assert.equal(await tab.textContent('.row[data-track="3"] .label'), "3: C 1 H 1");
-    assert.match(await tab.textContent("#summary"), /hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\..*all fifteen pieces were cut whole/);
-    // Each file with its size and state; the zip says which image and disk.
-    const rows = await tab.$$eval("#files tbody tr", (trs) => trs.map((tr) => [...tr.cells].slice(0, 3).map((td) => td.textContent)));
-    assert.deepEqual(rows[0], ["DRIVER", "4,096", "whole"]);
-    assert.deepEqual(rows[1], ["IPL", "256", "whole"]);
+    assert.equal(await tab.textContent(".row.head"), "track: cells in stored order, each its R");
+    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [
+      "Disk 0: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes (N 3), the layout the cut reads.",
+      "Disk 0 was cut: all fifteen pieces were cut whole."]);
+    assert.equal(await tab.textContent("#message"), "sample.d88: 1 disk.");
+    assert.equal(await tab.$eval("#message", (m) => m.classList.contains("problem")), false);
+    // Each file with its size, state, download and bytes; the zip says which image and disk.
+    const rows = await tab.$$eval("#files tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    const sizes = { DRIVER: "4,096", IPL: "256", MUS03: "4,096", MUS08: "1,024" };
+    assert.deepEqual(rows, Object.keys(expected.files).sort().map((name) => [name, sizes[name] || "2,048", "whole", `download ${name}`, "bytes"]));
+    assert.equal(await tab.textContent("#files-of"), "The fifteen files of disk 0, the disk dorvak cuts.");
     assert.equal(await tab.getAttribute("#zip", "data-name"), "sample-disk0-pieces.zip");
     // A cell tells its ID, size and the file it feeds when it takes the focus.
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
@@ -227,7 +240,7 @@ describe("the page", () => {
     await tab.locator("#sector").screenshot({ path: join(screenshots, "sector-view.png") });
     expectOnlyLocalRequests(tab, origin());
     assert.deepEqual([...new Set(requests)], ["/dorvak.html"], "the server saw only the page itself");
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("opened from disk: the sample image, picked, gives the native files", async () => {
@@ -238,7 +251,7 @@ describe("the page", () => {
     await expectSameConsole(tab, expected, "from disk");
     await expectSameFiles(tab, expected, "from disk");
     expectOnlyLocalRequests(tab, pathToFileURL(page).href);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("a damaged image: each damage in its state and place, the native lines, and damaged files named", async () => {
@@ -308,7 +321,7 @@ describe("the page", () => {
     await tab.keyboard.press("Escape");
     assert.equal(await tab.evaluate(() => document.activeElement.getAttribute("aria-label")), "show the bytes of IPL");
     expectOnlyLocalRequests(tab, origin());
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("error and deleted-data marks: their own states, and the files they feed named", async () => {
@@ -327,7 +340,7 @@ describe("the page", () => {
     const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
     assert.match(states.MUS05, /^read from an error-marked sector: sector \(11,0,4,3\) of track 22 is marked data-crc-error/);
     assert.equal(states.MUS04, "whole");
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("a disk of another layout: told as such, not as damage, with no missing cells and rows that do not wrap", async () => {
@@ -359,7 +372,7 @@ describe("the page", () => {
     const shown = await tab.textContent("#summary");
     assert.match(shown, /^Disk 1: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\./);
     assert.doesNotMatch(shown, /probably not the disk/);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("more sectors of the cut's size: the cut reads them whole, and the page says no other layout", async () => {
@@ -372,7 +385,7 @@ describe("the page", () => {
     const summary = await tab.textContent("#summary");
     assert.doesNotMatch(summary, /probably not the disk/);
     assert.match(summary, /all fifteen pieces were cut whole/);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("a missing sector says how its search ended; a whole cut of tracks of other sectors says so", async () => {
@@ -414,7 +427,7 @@ describe("the page", () => {
     extra[39].push({ c: 19, h: 1, r: 6, n: 1 });
     await drop(tab, writeImage("extra.d88", buildDisk({ tracks: extra })));
     assert.equal(await tab.textContent("#summary p:first-child"), "Disk 0: the 12 tracks the cut reads hold every sector it reads.");
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("an absent track keeps its labelled row", async () => {
@@ -432,7 +445,7 @@ describe("the page", () => {
     await drop(tab, writeImage("1d.d88", single));
     const labels1d = await tab.$$eval('#map .row[data-track="3"] .label, #map .row[data-track="12"] .label', (ls) => ls.map((l) => l.textContent));
     assert.deepEqual(labels1d, ["3: C 3 H 0", "12: C 12 H 0"]);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("a sector's bytes: hex, ASCII and Shift-JIS, from a click or the keyboard", async () => {
@@ -479,7 +492,7 @@ describe("the page", () => {
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "1");
     assert.match(await tab.textContent("#sector p"), /; 2,048 bytes stored \(N 4 means 2,048\), 2,048 in the file; /);
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 128);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("find bytes: hex, ASCII or Shift-JIS in the shown disk's sectors; a hit opens its sector at the hit", async () => {
@@ -523,6 +536,10 @@ describe("the page", () => {
       if (c.found && !c.found.test(got.found)) wrong.push(`${c.text} as ${c.as}: "${got.found}"`);
     }
     assert.deepEqual(wrong, []);
+    // The zeros of the sectors hold more hits than a search gives.
+    const zeros = await search("00", "hex");
+    assert.equal(zeros.hits.length, 1000);
+    assert.match(zeros.found, /^1,000 hits in \d sectors of disk 0; the search stopped there \(at most 1,000 hits from 20,000 sectors\)\.$/);
     // The second hit opens track 3's R 2 with the eight bytes marked; Escape returns to the hit.
     await search("ディスク", "sjis");
     await tab.click("#hits li:nth-child(2) button");
@@ -539,7 +556,7 @@ describe("the page", () => {
     await tab.waitForSelector("body[data-map-disk='1']");
     assert.equal(await tab.$$eval("#hits li", (items) => items.length), 0);
     assert.equal(await tab.textContent("#found"), "");
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("Shift-JIS across line ends: a character split by a line's end is shown whole on its first line", async () => {
@@ -553,7 +570,7 @@ describe("the page", () => {
     await tab.waitForSelector("#sector:not([hidden]) table");
     const sjis = await tab.$$eval("#sector tbody tr", (trs) => trs.slice(0, 3).map((tr) => tr.cells[3].textContent));
     assert.deepEqual(sjis, ["A".repeat(15) + "デ", "A".repeat(14) + "ス", "A".repeat(15)]);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("the map says what it shows: each cell its R, plain words, no track, and sectors past a stopped run", async () => {
@@ -589,13 +606,26 @@ describe("the page", () => {
     assert.match(outlines[0][0], /\bplanned\b/);
     assert.match(outlines[1][0], /\bplanned-later\b/);
     assert.notEqual(outlines[0][1], outlines[1][1]);
-    // A missing sector has no bytes: the panel says so.
-    await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
-    await tab.keyboard.press("Enter");
+    // A missing sector has no bytes: the panel says so. Opened after a
+    // file's bytes, its panel returns to it with Escape, not to the file.
+    await tab.click('#files button[aria-label="show the bytes of DRIVER"]');
+    await tab.waitForSelector('#sector[data-file="DRIVER"]');
+    await tab.click('.row[data-track="12"] .cell[data-r="2"]');
     assert.equal(await tab.textContent("#sector p"),
                  "R 2: (6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track: no bytes to show.");
-    assert.match(await tab.textContent("#detail"), /^This sector is not on the disk/);
-    await tab.context().close();
+    assert.equal(await tab.textContent("#detail"), "This sector is not on the disk: no bytes to show; Escape returns to the map.");
+    await tab.keyboard.press("Escape");
+    assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]),
+                     ["12", "2"]);
+    // The sectors DRIVER reads stand past the 256 headers a track lists:
+    // they are read whole, and the row says how many more it holds.
+    const late = layoutTracks(80, 5, 3);
+    late[3] = [...Array.from({ length: 256 }, (_, i) => ({ c: 1, h: 1, r: 100 + (i % 100), n: 0, size: 0 })), ...late[3]];
+    await drop(tab, writeImage("late.d88", buildDisk({ tracks: late })));
+    assert.equal(await tab.$$eval('.row[data-track="3"] .cell', (cells) => cells.length), 256);
+    assert.deepEqual(await tab.$$eval('.row[data-track="3"] .note', (ns) => ns.map((n) => n.textContent)), ["+5 more"]);
+    assert.equal(await tab.textContent('#files tbody tr:first-child td:nth-child(3)'), "whole");
+    await closeTab(tab);
   });
 
   test("every state, label and name of a crafted disk: shared tracks, marks, status bytes, a file that ends early", async () => {
@@ -705,7 +735,7 @@ describe("the page", () => {
     assert.deepEqual(await focused(), ["2", "2"]);
     await tab.keyboard.press("ArrowUp");
     assert.deepEqual(await focused(), ["0", "2"]);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("the keyboard: the map is one Tab stop with arrows inside, the zip a few Tabs from the picker", async () => {
@@ -749,14 +779,14 @@ describe("the page", () => {
     assert.equal(await tab.getAttribute("a.skip", "href"), "#files-heading");
     // One main landmark holds the page.
     assert.equal(await tab.$$eval("main", (mains) => mains.length), 1);
-    await tab.context().close();
+    await closeTab(tab);
     // Before a file is read the skip link goes to the picker, not the body.
     const fresh = await open(serverUrl);
     await fresh.keyboard.press("Tab");
     assert.equal(await fresh.evaluate(() => document.activeElement.className), "skip");
     await fresh.keyboard.press("Enter");
     assert.equal(await fresh.evaluate(() => document.activeElement.id), "picker");
-    await fresh.context().close();
+    await closeTab(fresh);
   });
 
   test("the listing to take away: the bytes of d88ls and d88ls --json for the shown disk", async () => {
@@ -774,7 +804,7 @@ describe("the page", () => {
     }
     assert.match(await tab.getAttribute('#listing-links a:text-is("as JSON")', "download"), /^damaged-disk0-listing\.json$/);
     assert.equal(await tab.textContent("#listing-links"), "Download disk 0's listing, as d88ls prints it: the listing as text, as JSON.");
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("files first: beside the map on a wide window and in view while it scrolls, before it on a narrow one", async () => {
@@ -799,11 +829,11 @@ describe("the page", () => {
     const chosen = await box(wide, "#map .cell.chosen-file");
     const height = await wide.evaluate(() => window.innerHeight);
     assert.ok(chosen.top >= 0 && chosen.bottom <= height, `MUS11's first cell at ${chosen.top} px of ${height}`);
-    await wide.context().close();
+    await closeTab(wide);
     const narrow = await open(serverUrl, { viewport: { width: 390, height: 844 } });
     await drop(narrow, sample);
     assert.ok((await box(narrow, "#files")).bottom < (await box(narrow, "#map")).top, "on a narrow window the files come first");
-    await narrow.context().close();
+    await closeTab(narrow);
   });
 
   test("no state told by colour alone: a mark on each, 3:1 against its colour in either scheme, every state apart to a deuteranope", async () => {
@@ -827,7 +857,7 @@ describe("the page", () => {
         const ratio = contrast(colours[state], colours[`${state}-mark`]);
         if (!(ratio >= 3)) weak.push(`${colorScheme} ${state}: ${ratio.toFixed(2)}:1`);
       }
-      await tab.context().close();
+      await closeTab(tab);
     }
     assert.deepEqual(weak, []);
     // Seen with deuteranopia, every two states' cells still differ plainly.
@@ -861,7 +891,7 @@ describe("the page", () => {
       }
     }
     assert.deepEqual(alike, []);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("axe-core finds no violation: before a file, with a damaged image, a sector's bytes, a file's bytes, in the dark", async () => {
@@ -877,7 +907,7 @@ describe("the page", () => {
       await tab.click('#files button[aria-label="show the bytes of MUS01"]');
       await tab.waitForSelector('#sector[data-file="MUS01"]');
       found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a file: ${v}`));
-      await tab.context().close();
+      await closeTab(tab);
     }
     assert.deepEqual(found, []);
   });
@@ -891,7 +921,7 @@ describe("the page", () => {
     assert.ok(page.width <= page.window, `the page is ${page.width} px wide in a ${page.window} px window`);
     const cell = await tab.$eval('.row[data-track="3"] .cell[data-r="1"]', (c) => c.getBoundingClientRect());
     assert.ok(cell.width >= 24 && cell.height >= 24, `a cell of ${cell.width} x ${cell.height} px`);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("a dark colour scheme gets a dark page", async () => {
@@ -899,7 +929,7 @@ describe("the page", () => {
     const back = await tab.evaluate(() => getComputedStyle(document.body).backgroundColor);
     const [r, g, b] = back.match(/\d+/g).map(Number);
     assert.ok(r + g + b < 150, `a dark background: ${back}`);
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("another disk: shown on demand, cut on demand, and the files say which disk", async () => {
@@ -945,12 +975,15 @@ describe("the page", () => {
     await tab.waitForSelector("body[data-map-disk='1']");
     assert.ok(await tab.isHidden("#sector"), "the sector of disk 0 is not shown under disk 1's map");
     assert.match(await tab.textContent("#summary p:first-child"), /^Disk 1: 0 of the \d+ tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads; the others are missing or damaged\.$/);
+    assert.ok(await tab.isVisible("#cut-chosen"));
     // A file of 65 disk headers: the 64 read, and the rest said to be there.
     const small = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3 }] } });
     const many = writeImage("65-disks.d88", Buffer.concat([small, ...Array(64).fill(buildDisk({}))]));
     await drop(tab, many);
     assert.equal(await tab.textContent("#message"), "65-disks.d88: 64 disks (and more disk headers after the 64th).");
-    await tab.context().close();
+    // A new file shows its disk 0, whose cut it is: no button to cut another.
+    assert.ok(await tab.isHidden("#cut-chosen"), "no cut of the earlier file's disk 1 is offered");
+    await closeTab(tab);
   });
 
   test("no disk in the file: dorvak's sentence and nothing else; any file with a sector gets dorvak's files", async () => {
@@ -975,6 +1008,7 @@ describe("the page", () => {
       const noDisk = native.err.find((line) => line.includes(" holds no D88 disk: "));
       if (noDisk) {
         assert.equal(await tab.textContent("#message"), noDisk.replace("dorvak: /image.d88", name), name);
+        assert.equal(await tab.$eval("#message", (m) => m.classList.contains("problem")), true, name);
         assert.ok(await tab.isHidden("#result"), `${name}: no map and no files`);
       } else {
         await expectSameFiles(tab, native, name);
@@ -991,7 +1025,7 @@ describe("the page", () => {
     await drop(tab, writeImage("zeros-again.d88", images["zeros.d88"]));
     assert.ok(await tab.isHidden("#result"), "no map and no files after the sample");
     expectOnlyLocalRequests(tab, origin());
-    await tab.context().close();
+    await closeTab(tab);
   });
 
   test("never a freeze, never a race: crafted files, a newer file, several files at once", async () => {
@@ -1042,6 +1076,9 @@ describe("the page", () => {
         document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
       };
       dropFiles([file("big.d88", big)]);
+      // A search asked for while the newer file is read has no map to search yet.
+      document.getElementById("find").value = "00";
+      document.getElementById("find-form").requestSubmit();
       dropFiles([file("sample.d88", small), file("other.d88", small)]);
     }, [crafted["converging.d88"].toString("base64"), bytes]);
     tab.runs += 2;
@@ -1051,6 +1088,6 @@ describe("the page", () => {
     await expectSameFiles(tab, cutNatively(sample), "the newer file");
     await tab.waitForTimeout(300);
     assert.match(await tab.textContent("#message"), /^sample\.d88/, "the older file never comes back");
-    await tab.context().close();
+    await closeTab(tab);
   });
 });
