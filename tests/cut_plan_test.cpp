@@ -414,6 +414,21 @@ Bytes TwoLayouts(size_t first) {
     return disk.Build();
 }
 
+// Each of the plan's tracks in a layout of its own: 6 + T sectors of 256
+// bytes on track T (9 on track 3, the first the plan reads).
+Bytes EachItsOwnLayout() {
+    DiskBuilder disk;
+    for (int t = 0; t < 80; ++t) {
+        const bool plan = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t) != kCutPlanTracks.end();
+        const int sectors = plan ? 6 + t : 5;
+        const int n = plan ? 1 : 3;
+        for (int r = 1; r <= sectors; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r, n, 128 << n));
+        }
+    }
+    return disk.Build();
+}
+
 TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
     Files zeros;
     for (const PlannedFile& f : kPlan) {
@@ -462,6 +477,9 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         {"6 tracks of each, the first of 16 x 256", TwoLayouts(6),
          ConsoleText("dorvak: the plan's tracks hold 16 sectors of 256 bytes (N 1); the cut reads sectors 1 to 5 of "
                      "1024 bytes (N 3)") + tail},
+        {"every track a layout of its own: the first track's", EachItsOwnLayout(),
+         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 256 bytes (N 1); the cut reads sectors 1 to 5 of 1024 "
+                     "bytes (N 3)") + tail},
         {"a damaged disk of the cut's layout", CountZeroDisk().Build(), ""},
         {"no disk at all", {}, ""},
         {"headers that never end a walk", WorstCaseImage(), ""},

@@ -192,6 +192,10 @@ TEST(D88ls, CommandLine) {
         bool posixOnly = false;  // a file or a name that Windows has not
         std::vector<std::pair<std::string, std::string>> env = {};
     };
+    std::string escapedControls;
+    for (int i = 0; i < 98304; ++i) {
+        escapedControls += "\\x01";
+    }
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
         {{"--version"}, 0, "d88ls 1.0.0\n", ""},
@@ -251,6 +255,10 @@ TEST(D88ls, CommandLine) {
         {{"--json", "--json", file.Path()}, 2, "", usage},
         {{"--all", "--all", file.Path()}, 2, "", usage},
         {{file.Path(), "1"}, 1, "", "d88ls: " + file.Path() + " has no disk 1 (it holds 1)\n"},
+        // A path is shown up to 393,216 characters (the longest Windows path,
+        // 32,768 units of three bytes, each byte escaped): of 131,000
+        // control bytes, the first 98,304.
+        {{std::string(131000, '\x01')}, 1, "", "d88ls: cannot open " + escapedControls + ": File name too long\n", true},
     };
     for (const Case& c : cases) {
         if (c.posixOnly && TargetIsWindows()) {

@@ -417,6 +417,15 @@ TEST(Close, LeavesNoSelectionBehind) {
         EXPECT_EQ(image.GetTrackCylinderHead(3).c, 1) << what;
         EXPECT_EQ(image.GetTrackCylinderHead(3).h, 1) << what;
     }
+    // A reader never opened says the same.
+    D88File fresh;
+    EXPECT_EQ(fresh.GetFileSize(), 0);
+    EXPECT_EQ(fresh.GetDiskCount(), 0);
+    EXPECT_EQ(fresh.GetWriteProtect(), -1);
+    EXPECT_EQ(fresh.GetMediaType(), -1);
+    EXPECT_EQ(fresh.GetDiskOffset(), -1);
+    EXPECT_EQ(fresh.GetTrackOffset(0), 0u);
+    EXPECT_FALSE(fresh.MoreDisksFollow());
 }
 
 }  // namespace

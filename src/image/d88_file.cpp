@@ -218,7 +218,7 @@ D88File::D88File()
       fileSize(0),
       selectedDisk(-1),
       diskSize(0),
-      diskOffset(0),
+      diskOffset(-1),
       trackOffsets(),
       tableEntries(0),
       oneTrackACylinder(false),
