@@ -223,6 +223,8 @@ describe("the page", () => {
       "Disk 0: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes (N 3), the layout the cut reads.",
       "Disk 0 was cut: all fifteen pieces were cut whole."]);
     assert.equal(await tab.textContent("#message"), "sample.d88: 1 disk.");
+    // The drop zone, lit while the file was dragged over it, is plain again.
+    assert.equal(await tab.$eval("#drop", (d) => d.classList.contains("over")), false);
     assert.equal(await tab.$eval("#message", (m) => m.classList.contains("problem")), false);
     // Each file with its size, state, download and bytes; the zip says which image and disk.
     const rows = await tab.$$eval("#files tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
@@ -392,10 +394,11 @@ describe("the page", () => {
     // Track 12 lacks R 2 (the search passes its four sectors); track 22's
     // R 2 states a count of 0 and R 3 is gone (the search stops at the
     // count); track 70's entry lies past the end of the disk; track 73, the
-    // last in the file, loses R 5's header to the file's end. A second
+    // last in the file, loses R 5's header to the file's end; track 23 lacks
+    // R 1, whose cell stands first in its row. A second
     // image: track 3 holds 65,535 headers of other IDs.
     const image = buildDisk({ tracks: layoutTracks(74, 5, 3, (s, t) => {
-      if ((t === 12 && s.r === 2) || (t === 22 && s.r === 3)) return null;
+      if ((t === 12 && s.r === 2) || (t === 22 && s.r === 3) || (t === 23 && s.r === 1)) return null;
       return t === 22 && s.r === 2 ? { ...s, count: 0 } : s;
     }) });
     image.writeUInt32LE(0x7fffffff, 0x20 + 4 * 70);
@@ -421,6 +424,9 @@ describe("the page", () => {
       }
     }
     assert.deepEqual(wrong, []);
+    await drop(tab, cases[0].image);
+    assert.deepEqual(await tab.$$eval('.row[data-track="23"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.dataset.state}`)),
+                     ["1 missing", "2 good", "3 good", "4 good", "5 good"]);
     // Track 39 holds an R 6 of 256 bytes besides R 1 to 5: not the cut's
     // layout, yet the cut reads every sector it needs.
     const extra = layoutTracks(80, 5, 3);
@@ -499,7 +505,12 @@ describe("the page", () => {
     // Track 0's R 1 holds "ABC" and ディスク (83 66 83 42 83 58 83 4E); track
     // 3's R 2 holds ディスク again, at offset 100.
     const sjis = [0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e];
-    const image = buildDisk({ tracks: layoutTracks(4, 5, 1, (s) => ({ ...s, fill: 0 })) });
+    // Track 4's one sector is of 8 KiB, "XYZZY" at its offset 8,000.
+    const tracks = layoutTracks(4, 5, 1, (s) => ({ ...s, fill: 0 }));
+    const long = new Uint8Array(8192);
+    long.set(Buffer.from("XYZZY"), 8000);
+    tracks[4] = [{ c: 2, h: 0, r: 1, n: 6, fill: 0, data: long }];
+    const image = buildDisk({ tracks });
     image.set([0x41, 0x42, 0x43, ...sjis], 0x2b0 + 16);
     image.set(sjis, 0x2b0 + 3 * 5 * (16 + 256) + (16 + 256) + 16 + 100);
     // Half-width ｱｲ (B1 B2) ends track 1's R 1: its last two bytes.
@@ -517,13 +528,13 @@ describe("the page", () => {
     };
     const cases = [
       { text: "83 66 83 42", as: "hex", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
-      { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"], found: /^1 hit in 20 sectors of disk 0\.$/ },
+      { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"], found: /^1 hit in 21 sectors of disk 0\.$/ },
       { text: "ディスク", as: "sjis", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"],
-        found: /^2 hits in 20 sectors of disk 0\.$/ },
+        found: /^2 hits in 21 sectors of disk 0\.$/ },
       { text: "≒", as: "sjis", hits: ["track 2, 3rd stored sector (R 3), offset 10"] },
       { text: "ｱｲ", as: "sjis", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
       { text: "b1 b2", as: "hex", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
-      { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 20 sectors of disk 0\.$/ },
+      { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 21 sectors of disk 0\.$/ },
       { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs/ },
       { text: "ディ", as: "ascii", hits: [], found: /^Nothing looked for: ASCII text is the printable characters/ },
       { text: "", as: "hex", hits: [], found: /^Nothing looked for: nothing to find\.$/ },
@@ -549,6 +560,17 @@ describe("the page", () => {
                  "the bytes found marked at offset 100; Escape returns to it.");
     await tab.keyboard.press("Escape");
     assert.match(await tab.evaluate(() => document.activeElement.textContent), /^track 3, 2nd stored sector/);
+    // A hit far down a long sector is scrolled into view.
+    await search("XYZZY", "ascii");
+    await tab.click("#hits li:first-child button");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "4");
+    // In view, and not under the line that stays at the window's foot.
+    const [top, bottom, foot] = await tab.$eval("#sector mark", (m) => {
+      const r = m.getBoundingClientRect();
+      const line = document.getElementById("detail").getBoundingClientRect().top;
+      return [r.top, r.bottom, line >= 0 && line < window.innerHeight ? line : window.innerHeight];
+    });
+    assert.ok(top >= 0 && bottom <= foot, `the hit from ${top} to ${bottom} px, the foot's line from ${foot} px`);
     // Another disk shown: the hits were of the one before, and go.
     await drop(tab, writeImage("find-two.d88", Buffer.concat([image, image])));
     await search("ABC", "ascii");
