@@ -94,6 +94,16 @@ TEST(D88ls, ListsImages) {
         s.status = track == 0 ? 0x10 : 0;
         oneSided.AddSector(track, s);
     }
+    // Single-sided, its even tracks only, each carrying its own index as C.
+    DiskBuilder evenOnly;
+    evenOnly.MediaType(0x30);
+    for (int track : {0, 2, 4}) {
+        evenOnly.AddSector(track, PatternSector(track, 0, 1, 1, 256));
+    }
+    // Only the first header of the track carries another C.
+    DiskBuilder firstOff;
+    firstOff.AddSector(0, PatternSector(5, 0, 1, 1, 256));
+    firstOff.AddSector(0, PatternSector(0, 0, 2, 1, 256));
     struct Case {
         const char* what;
         Bytes image;
@@ -102,6 +112,14 @@ TEST(D88ls, ListsImages) {
     };
     const Case cases[] = {
         {"one disk", oneDisk.Build(), {}, "disks 1\n" + oneLines},
+        {"single-sided, even tracks only, one track a cylinder", evenOnly.Build(), {},
+         "disks 1\ndisk 0 name \"\" media 0x30 1D write-protect no size 1504 offset 0 track-table 164\n"
+         "track 0 C 0 H 0 sectors 1: (0,0,1,1)\n"
+         "track 2 C 2 H 0 sectors 1: (2,0,1,1)\n"
+         "track 4 C 4 H 0 sectors 1: (4,0,1,1)\n"},
+        {"the first header alone off its track", firstOff.Build(), {},
+         "disks 1\ndisk 0 name \"\" media 0x00 2D write-protect no size 1232 offset 0 track-table 164\n"
+         "track 0 C 0 H 0 sectors 2 off-track: (5,0,1,1) (0,0,2,1)\n"},
         {"several disks", two, {}, "disks 2\n" + oneLines + secondLines},
         {"one disk of several", two, {"1"}, "disks 2\n" + secondLines},
         {"missing track", missingTrack.Build(), {},

@@ -294,6 +294,7 @@ TEST(SummarizeTrack, JudgesTheWholeTrack) {
         {"sixteen of 256", track(run(1, 1, 16)), {16, false, true, 1, 1, 16}},
         {"sixteen of 256, interleaved", track(interleaved), {16, false, true, 1, 1, 16}},
         {"R 0 to 8", track(run(2, 0, 8)), {9, false, true, 2, 0, 8}},
+        {"one sector, R 0", track(run(3, 0, 0)), {1, false, true, 3, 0, 0}},
         {"a gap in R", track(gap), {4, false, false, -1, -1, -1}},
         {"an R twice", track(repeat), {5, false, false, -1, -1, -1}},
         {"N differs", track(mixedN), {16, false, false, -1, -1, -1}},
