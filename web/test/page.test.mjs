@@ -356,6 +356,8 @@ describe("the page", () => {
     assert.match(summary, /of the fifteen pieces, 15 not found where the cut reads them, as on another disk \(DRIVER, IPL, MUS00/);
     assert.doesNotMatch(summary, /damaged/);
     assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 15 not where the cut reads them");
+    const driver = expected.err.find((line) => line.startsWith("dorvak: DRIVER: ")).slice("dorvak: DRIVER: ".length);
+    assert.equal(await tab.textContent("#files tbody tr:first-child td:nth-child(3)"), `not on this disk as the cut reads it: ${driver}`);
     assert.equal(await tab.$$eval("#map .cell.missing", (cells) => cells.length), 0);
     // Sixteen sectors, and a track of 26, stay on one line at 1280 px.
     const heights = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.getBoundingClientRect().height));
@@ -469,6 +471,7 @@ describe("the page", () => {
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector[data-track] table");
     const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
+    assert.deepEqual(await tab.$$eval("#sector thead th", (ths) => ths.map((th) => th.textContent)), ["offset", "hex", "ASCII", "Shift-JIS"]);
     assert.equal(first[0], "0000");
     assert.match(first[1], /^41 42 43 83 66 83 42 83 58 83 4e 00 00 00 00 00$/);
     assert.equal(first[2], "ABC.f.B.X.N.....");
@@ -535,8 +538,8 @@ describe("the page", () => {
       { text: "ｱｲ", as: "sjis", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
       { text: "b1 b2", as: "hex", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
       { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 21 sectors of disk 0\.$/ },
-      { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs/ },
-      { text: "ディ", as: "ascii", hits: [], found: /^Nothing looked for: ASCII text is the printable characters/ },
+      { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs of the digits 0 to 9 and A to F\.$/ },
+      { text: "ディ", as: "ascii", hits: [], found: /^Nothing looked for: ASCII text is the printable characters from space to ~\.$/ },
       { text: "", as: "hex", hits: [], found: /^Nothing looked for: nothing to find\.$/ },
       { text: "A€", as: "sjis", hits: [], found: /^Nothing looked for: "€" has no Shift-JIS code\.$/ },
     ];
@@ -1097,6 +1100,8 @@ describe("the page", () => {
         for (const f of files) transfer.items.add(f);
         document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
       };
+      // A drop of no file (text, say) is no file to read.
+      dropFiles([]);
       dropFiles([file("big.d88", big)]);
       // A search asked for while the newer file is read has no map to search yet.
       document.getElementById("find").value = "00";
