@@ -68,7 +68,8 @@ TEST(CommandLine, HelpAndVersion) {
     }
     const RunResult help = Dorvak({"--help"}, work.Path());
     EXPECT_NE(help.out.find("man dorvak"), std::string::npos);
-    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+    EXPECT_NE(help.out.find("Exit status: 0 when every file was cut whole"), std::string::npos);
+    EXPECT_NE(help.out.find("; 1 when the image cannot be opened"), std::string::npos);
 }
 
 TEST(CommandLine, HelpThatCannotBeWrittenFails) {

@@ -421,7 +421,10 @@ TEST(D88ls, TheHeaderBoundIsExact) {
         bool stops;
         std::string stopLine;
         std::string lastTrack;
+        bool emptyDiskFirst = false;  // the run is on disk 1, after a disk of no track
     };
+    const std::string second = "the listing stops before disk 1 track 4, whose walk would take it past 4,096 sector "
+                               "headers, the most it reads in a file of 17,376 bytes\n";
     const std::string small = "the listing stops before disk 0 track 4, whose walk would take it past 4,096 sector "
                               "headers, the most it reads in a file of 16,688 bytes\n";
     const std::string large = "the listing stops before disk 0 track 2, whose walk would take it past 10,086 sector "
@@ -431,6 +434,7 @@ TEST(D88ls, TheHeaderBoundIsExact) {
         {1000, 3, 897, true, small, "\ntrack 4 C 2 H 0 sectors 103 off-track:"},
         {5000, 1, 4913, false, large, "\ntrack 2 C 1 H 0 sectors 87 off-track:"},
         {5000, 1, 4912, true, large, "\ntrack 2 C 1 H 0 sectors 88 off-track:"},
+        {1000, 3, 897, true, second, "\ntrack 4 C 2 H 0 sectors 103 off-track:", true},
     };
     for (const Case& c : cases) {
         DiskBuilder disk;
@@ -444,9 +448,10 @@ TEST(D88ls, TheHeaderBoundIsExact) {
             disk.TrackOffset(track, start + 16 * static_cast<uint32_t>(track));
         }
         disk.TrackOffset(c.entries + 1, start + 16 * static_cast<uint32_t>(c.at));
-        ImageFile file(disk.Build());
+        ImageFile file(c.emptyDiskFirst ? Concat({DiskBuilder().Build(), disk.Build()}) : disk.Build());
         const RunResult run = D88ls({"--all", file.Path()});
-        const std::string what = std::to_string(c.headers) + " headers, the last entry at " + std::to_string(c.at);
+        const std::string what = std::to_string(c.headers) + " headers, the last entry at " + std::to_string(c.at) +
+                                 (c.emptyDiskFirst ? " on disk 1" : "");
         EXPECT_EQ(run.status, 0) << what;
         EXPECT_EQ(run.out.find(c.stopLine) != std::string::npos, c.stops) << what;
         EXPECT_EQ(run.out.find(c.lastTrack) != std::string::npos, !c.stops) << what;

@@ -209,6 +209,38 @@ TEST(SectorRun, TheDefaultRangeIsR1To16) {
     EXPECT_EQ(Prefix(dest, 2048), Concat({PatternData(0, 0, 16), PatternData(0, 1, 1)}));
 }
 
+// The range set decides where a run goes on: after its last R, at its first
+// R of the next track.
+TEST(SectorRun, TheRangeSetDecidesWhereTheNextTrackStarts) {
+    DiskBuilder disk;
+    for (int track = 0; track < 2; ++track) {
+        for (int r = 1; r <= 16; ++r) {
+            disk.AddSector(track, PatternSector(0, track, r));
+        }
+    }
+    ImageFile file(disk.Build());
+    struct Case {
+        int first;
+        int last;
+        int from;      // the run's first R, in track 0
+        int secondR;   // the R its second sector has in track 1
+    };
+    const Case cases[] = {{1, 16, 16, 1}, {3, 16, 16, 3}, {3, 5, 5, 3}, {0, 2, 2, 0}};
+    for (const Case& c : cases) {
+        D88File image;
+        image.SetSectorRange(c.first, c.last);
+        ASSERT_TRUE(image.Open(file.Path().c_str()));
+        ASSERT_TRUE(image.SelectDisk(0));
+        Bytes dest(2048);
+        const int read = image.ReadSectors(0, 0, 0, c.from, 3, dest.data(), 2048);
+        const Bytes second = c.secondR == 0 ? Bytes{} : PatternData(0, 1, c.secondR);
+        EXPECT_EQ(read, c.secondR == 0 ? 1024 : 2048) << c.first << " to " << c.last;
+        if (c.secondR != 0) {
+            EXPECT_EQ(Bytes(dest.begin() + 1024, dest.end()), second) << c.first << " to " << c.last;
+        }
+    }
+}
+
 TEST(SectorSize, FollowsTheSizeCodeUntilItOverflows) {
     struct Case {
         int n;
