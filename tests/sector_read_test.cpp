@@ -189,16 +189,21 @@ TEST(SectorRun, RecordAboveTheRangeStaysInItsTrack) {
     EXPECT_EQ(image->ReadSectors(0, 0, 0, 6, 3, dest.data(), 3072), 2048);
 }
 
-// Until SetSectorRange says otherwise, a track's sectors are R 1 to 16: a
-// run goes on to R 6 and beyond in its track, and from R 16 to the next.
-TEST(SectorRun, TheDefaultRangeIsR1To16) {
+// Tracks 0 and 1 of sixteen 1,024-byte sectors R 1 to 16, C 0.
+Bytes TwoTracksOfSixteen() {
     DiskBuilder disk;
     for (int track = 0; track < 2; ++track) {
         for (int r = 1; r <= 16; ++r) {
             disk.AddSector(track, PatternSector(0, track, r));
         }
     }
-    ImageFile file(disk.Build());
+    return disk.Build();
+}
+
+// Until SetSectorRange says otherwise, a track's sectors are R 1 to 16: a
+// run goes on to R 6 and beyond in its track, and from R 16 to the next.
+TEST(SectorRun, TheDefaultRangeIsR1To16) {
+    ImageFile file(TwoTracksOfSixteen());
     D88File image;
     ASSERT_TRUE(image.Open(file.Path().c_str()));
     ASSERT_TRUE(image.SelectDisk(0));
@@ -212,18 +217,12 @@ TEST(SectorRun, TheDefaultRangeIsR1To16) {
 // The range set decides where a run goes on: after its last R, at its first
 // R of the next track.
 TEST(SectorRun, TheRangeSetDecidesWhereTheNextTrackStarts) {
-    DiskBuilder disk;
-    for (int track = 0; track < 2; ++track) {
-        for (int r = 1; r <= 16; ++r) {
-            disk.AddSector(track, PatternSector(0, track, r));
-        }
-    }
-    ImageFile file(disk.Build());
+    ImageFile file(TwoTracksOfSixteen());
     struct Case {
         int first;
         int last;
-        int from;      // the run's first R, in track 0
-        int secondR;   // the R its second sector has in track 1
+        int from;     // the run's first R, in track 0
+        int secondR;  // the R its second sector has in track 1; 0 when there is none
     };
     const Case cases[] = {{1, 16, 16, 1}, {3, 16, 16, 3}, {3, 5, 5, 3}, {0, 2, 2, 0}};
     for (const Case& c : cases) {
@@ -231,13 +230,11 @@ TEST(SectorRun, TheRangeSetDecidesWhereTheNextTrackStarts) {
         image.SetSectorRange(c.first, c.last);
         ASSERT_TRUE(image.Open(file.Path().c_str()));
         ASSERT_TRUE(image.SelectDisk(0));
+        const Bytes expected = c.secondR == 0 ? PatternData(0, 0, c.from)
+                                              : Concat({PatternData(0, 0, c.from), PatternData(0, 1, c.secondR)});
         Bytes dest(2048);
         const int read = image.ReadSectors(0, 0, 0, c.from, 3, dest.data(), 2048);
-        const Bytes second = c.secondR == 0 ? Bytes{} : PatternData(0, 1, c.secondR);
-        EXPECT_EQ(read, c.secondR == 0 ? 1024 : 2048) << c.first << " to " << c.last;
-        if (c.secondR != 0) {
-            EXPECT_EQ(Bytes(dest.begin() + 1024, dest.end()), second) << c.first << " to " << c.last;
-        }
+        EXPECT_EQ(Bytes(dest.begin(), dest.begin() + read), expected) << c.first << " to " << c.last;
     }
 }
 
