@@ -58,9 +58,14 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
     std::string errPath = capture.File("stderr");
 
     int pipeEnds[2] = {-1, -1};
-    if (stdoutTo.kind == Stdout::kBrokenPipe && pipe(pipeEnds) != 0) {
-        std::perror("pipe");
-        std::abort();
+    if (stdoutTo.kind == Stdout::kBrokenPipe) {
+        if (pipe(pipeEnds) != 0) {
+            std::perror("pipe");
+            std::abort();
+        }
+        // The reader is gone before the child exists, so no write of the
+        // child can land in the pipe however soon it runs.
+        close(pipeEnds[0]);
     }
     pid_t pid = fork();
     if (pid == 0) {
@@ -72,9 +77,6 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
         int out = kind == Stdout::kBrokenPipe ? pipeEnds[1]
                   : outAppended              ? open(stdoutTo.path.c_str(), O_WRONLY | O_APPEND)
                                              : open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (kind == Stdout::kBrokenPipe) {
-            close(pipeEnds[0]);
-        }
         int err = errAppended ? open(stdoutTo.path.c_str(), O_WRONLY | O_APPEND)
                               : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
@@ -101,9 +103,7 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
         _exit(127);
     }
 
-    // The reader of a broken pipe is gone before the child writes.
     if (stdoutTo.kind == Stdout::kBrokenPipe) {
-        close(pipeEnds[0]);
         close(pipeEnds[1]);
     }
     RunResult result;
