@@ -553,8 +553,8 @@ TEST(CutPlan, FailedWriteIsReported) {
     if (TargetIsWindows() || access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "needs /dev/full";
     }
-    // A 2 KiB piece stays in the stream's buffer until the close fails; a
-    // 4 KiB one fills the buffer, and its write itself fails.
+    // A 2 KiB piece stays in the stream's buffer until the flush before its
+    // close fails; a 4 KiB one fills the buffer, and its write itself fails.
     for (const char* name : {"MUS04", "DRIVER"}) {
         Cut cut(StandardDisk(80).Build(), [name](const std::string& work) {
             ASSERT_EQ(symlink("/dev/full", (work + "/" + name).c_str()), 0);
@@ -563,6 +563,29 @@ TEST(CutPlan, FailedWriteIsReported) {
         EXPECT_EQ(cut.run.out, ProgressLines()) << name;
         EXPECT_EQ(cut.run.err, std::string("dorvak: cannot write ") + name + ": No space left on device\n") << name;
         EXPECT_EQ(cut.Output("MUS05"), WellFormedFiles()["MUS05"]) << name;
+    }
+}
+
+TEST(CutPlan, ACloseThatFailsIsAFailedWrite) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "the close is made to fail by a library preloaded into a native run";
+    }
+    // The data is written and flushed; only the close says it failed, as a
+    // network file system's may. Its own reason is told, not an earlier one.
+    Cut cut;
+    WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
+    const std::string mark = cut.root.File("close-failed");
+    cut.RunOn("../image/disk.d88", kCapturedStdout, RunAs::kTestUser,
+              {{"LD_PRELOAD", FAILING_CLOSE_LIBRARY}, {"DORVAK_FAILING_CLOSE", "MUS03"},
+               {"DORVAK_FAILED_CLOSE_MARK", mark}});
+    if (access(mark.c_str(), F_OK) != 0) {
+        GTEST_SKIP() << "the preloaded close was not reached (a sanitizer's own takes its place)";
+    }
+    EXPECT_EQ(cut.run.status, 1);
+    EXPECT_EQ(cut.run.out, ProgressLines());
+    EXPECT_EQ(cut.run.err, "dorvak: cannot write MUS03: Input/output error\n");
+    for (const auto& [name, bytes] : WellFormedFiles()) {
+        EXPECT_EQ(cut.Output(name), bytes) << name;
     }
 }
 

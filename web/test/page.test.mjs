@@ -501,6 +501,8 @@ describe("the page", () => {
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "1");
     assert.match(await tab.textContent("#sector p"), /; 2,048 bytes stored \(N 4 means 2,048\), 2,048 in the file; /);
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 128);
+    const offsets = await tab.$$eval("#sector tbody td:first-child", (tds) => tds.map((td) => td.textContent));
+    assert.deepEqual([offsets[1], offsets[10], offsets[127]], ["0010", "00a0", "07f0"]);
     await closeTab(tab);
   });
 
@@ -1115,6 +1117,26 @@ describe("the page", () => {
     await expectSameFiles(tab, cutNatively(sample), "the newer file");
     await tab.waitForTimeout(300);
     assert.match(await tab.textContent("#message"), /^sample\.d88/, "the older file never comes back");
+    await closeTab(tab);
+  });
+
+  test("a worker that fails: its file is told as not read, and the next file is read", async () => {
+    const sample = makeImage("sample");
+    const tab = await open(serverUrl);
+    await drop(tab, sample);
+    // An error nothing in the worker catches, as a module that runs out of
+    // memory throws; the spare worker has no file and says nothing.
+    for (const worker of tab.workers()) {
+      await worker.evaluate(() => setTimeout(() => { throw new Error("out of memory"); }));
+    }
+    await tab.waitForFunction(() => document.body.dataset.status === "-1");
+    assert.match(await tab.textContent("#message"), /^sample\.d88 could not be read: .*out of memory$/);
+    assert.ok(await tab.$eval("#message", (m) => m.classList.contains("problem")));
+    await drop(tab, sample);
+    await expectSameFiles(tab, cutNatively(sample), "the next file");
+    // The errors thrown here are the only script errors.
+    assert.deepEqual(tab.errors.filter((e) => e !== "out of memory"), []);
+    tab.errors = [];
     await closeTab(tab);
   });
 });
