@@ -849,10 +849,6 @@ TEST(D88ls, ListsEverySectorASearchReturns) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A disk header that can no longer be read when its disk is listed (the
 // file shrank after it was opened) is told and skipped, and the listing
 // says it is not whole. Disk 0 ends in 64 KiB of its own, so nothing the
