@@ -52,8 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The verdict on the plan's tracks, and its line when it has one.
     const LayoutVerdict verdict = JudgeLayout(image);
-    FUZZ_CHECK(verdict.planLayout + verdict.otherLayout <= verdict.tracks);
-    if (verdict.otherDisk) {
+    FUZZ_CHECK(verdict.layoutRead + verdict.otherLayout + verdict.irregular <= verdict.tracks);
+    FUZZ_CHECK(verdict.otherNumbering <= verdict.layoutRead);
+    int shared = 0;
+    for (int i = 0; i < verdict.shareCount; ++i) {
+        shared += verdict.shares[i].tracks;
+        FUZZ_CHECK(i == 0 || verdict.shares[i].tracks <= verdict.shares[i - 1].tracks);
+    }
+    FUZZ_CHECK(shared == verdict.layoutRead + verdict.otherLayout);
+    if (verdict.verdict == DiskVerdict::kOtherLayout) {
         FILE* line = fmemopen(g_line, sizeof g_line, "w");
         FUZZ_CHECK(line != nullptr);
         PrintLayout(line, verdict);

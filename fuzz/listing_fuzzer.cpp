@@ -127,7 +127,7 @@ void CheckSectors(simdjson::dom::array sectors, const std::vector<model::Record>
         FUZZ_CHECK(Int(s, "count") == w.count && Int(s, "dataSize") == w.dataSize && Int(s, "present") == w.present);
         FUZZ_CHECK(Int(s, "status") == w.status && Same(Text(s, "reach"), kReach[w.reach]));
         FUZZ_CHECK(Bool(s, "found") == (w.reach == 0));
-        const model::MarkList marks = model::Marks(w.deleted, w.status, w.present < w.dataSize, w.reach);
+        const model::MarkList marks = model::Marks(w.density, w.deleted, w.status, w.present < w.dataSize, w.reach);
         simdjson::dom::array got = Array(s, "marks");
         FUZZ_CHECK(got.size() == static_cast<size_t>(marks.count));
         int m = 0;

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool absent = i == listed;
         const SectorRecord& s = g_records[absent ? 0 : i];
         const SectorSearch search =
-            image.FindSector(0, s.c, s.h, s.r, absent ? 256 : s.n, g_dest.Take(64), 64);
+            image.FindSector({0, s.c, s.h, s.r, absent ? 256 : s.n}, g_dest.Take(64), 64);
         FUZZ_CHECK(search.headers >= 1 && search.headers <= kMaxSectorsPerTrack);
         FUZZ_CHECK(search.end != SearchEnd::kWalkBound || search.headers == kMaxSectorsPerTrack);
         FUZZ_CHECK(g_dest.UntouchedFrom(search.copied));

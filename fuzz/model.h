@@ -44,14 +44,23 @@ inline const char* kNoSector = "no track of its first disk holds a sector";
 // The marks a listing gives a record, in its order; the names are copied in,
 // so a list costs no allocation.
 struct MarkList {
-    char names[4][16];
+    char names[5][16];
     int count;
 };
-inline MarkList Marks(int deleted, int status, bool cutOff, int reach) {
+inline MarkList Marks(int density, int deleted, int status, bool cutOff, int reach) {
     MarkList marks = {};
     auto add = [&marks](const char* name) { std::snprintf(marks.names[marks.count++], 16, "%s", name); };
+    if (density == 0x40) {
+        add("single-density");
+    } else if (density == 0x01) {
+        add("high-density");
+    } else if (density != 0) {
+        std::snprintf(marks.names[marks.count++], 16, "density-0x%02X", density);
+    }
     if (deleted == 0x10) {
         add("deleted");
+    } else if (deleted != 0) {
+        std::snprintf(marks.names[marks.count++], 16, "deleted-0x%02X", deleted);
     }
     switch (status) {
         case 0x00: break;
@@ -75,6 +84,7 @@ inline MarkList Marks(int deleted, int status, bool cutOff, int reach) {
 struct Record {
     int c, h, r, n, count, dataSize, deleted, status, reach, present;
     uint64_t at;  // where the header starts in the image
+    int density;
 };
 
 // The cylinder and head a disk stores a track under.
@@ -106,25 +116,29 @@ public:
         diskAt = disks[index];
         diskSize = Le32(diskAt + 0x1C);
         uint32_t first = 0;
-        for (int i = 0; i < 164; ++i) {
+        for (int i = 0; i < 160; ++i) {
             const uint32_t entry = Le32(diskAt + 0x20 + 4 * i);
             first = entry != 0 && (first == 0 || entry < first) ? entry : first;
         }
         tableEntries = first >= 0x2A0 && first < 0x2B0 ? static_cast<int>(first - 0x20) / 4 : 164;
-        oneSide = false;
-        if (MediaType() == 0x30 || MediaType() == 0x40) {
-            for (int track = 1; track < tableEntries && !oneSide; track += 2) {
-                oneSide = Entry(track) != 0;
+        // The numbering most of the first eight tracks past 0 whose first
+        // header carries one of the two give; else the media decides.
+        int one = 0;
+        int two = 0;
+        for (int track = 1; track < tableEntries && one + two < 8; ++track) {
+            const uint32_t entry = Entry(track);
+            const uint64_t at = diskAt + entry;
+            if (entry == 0 || entry > diskSize || at + 16 > size) {
+                continue;
             }
-            // Laid out two-sided: the first even track with a header has C = track / 2 there.
-            for (int track = 2; track < tableEntries && !oneSide; track += 2) {
-                const std::vector<Record> list = List(track);
-                if (!list.empty()) {
-                    oneSide = list.front().c != track / 2;
-                    break;
-                }
-            }
+            one += bytes[at] == track && bytes[at + 1] == 0;
+            two += bytes[at] == track / 2 && bytes[at + 1] == track % 2;
         }
+        bool odd = false;
+        for (int track = 1; track < tableEntries; track += 2) {
+            odd = odd || Entry(track) != 0;
+        }
+        oneSide = one != two ? one > two : (MediaType() == 0x30 || MediaType() == 0x40) && odd;
     }
     uint32_t Entry(int track) const { return track >= 0 && track < tableEntries ? Le32(diskAt + 0x20 + 4 * track) : 0; }
     Side SideOf(int track) const { return oneSide ? Side{track, 0} : Side{track / 2, track % 2}; }
@@ -219,7 +233,7 @@ public:
         ids.reserve(32);
         while (list.size() < 65535 && at + 16 <= size) {
             Record rec = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], Le16(at + 4), Le16(at + 14),
-                          bytes[at + 7], bytes[at + 8], 0, 0, at};
+                          bytes[at + 7], bytes[at + 8], 0, 0, at, bytes[at + 6]};
             at += 16;
             rec.present = Present(at, rec.dataSize);
             if (ended) {

@@ -29,7 +29,7 @@ SectorRecord g_records[kListed];
 Dest<kRunLength> g_dest;
 
 void CheckSearch(D88File& image, const model::Image& m, int track, int c, int h, int r, int n, int maxLength) {
-    const SectorSearch got = image.FindSector(track, c, h, r, n, g_dest.Take(maxLength), maxLength);
+    const SectorSearch got = image.FindSector({track, c, h, r, n}, g_dest.Take(maxLength), maxLength);
     const model::Search want = m.Find(track, c, h, r, n, maxLength);
     FUZZ_CHECK(static_cast<int>(got.end) == want.end);
     FUZZ_CHECK(got.headers == want.headers);
@@ -41,7 +41,7 @@ void CheckSearch(D88File& image, const model::Image& m, int track, int c, int h,
 
 // A run read, step by step as the model says: each step a search of its own.
 void CheckRun(D88File& image, const model::Image& m, SectorAddress at, int length) {
-    const RunRead got = image.ReadRun(at.track, at.c, at.h, at.r, at.n, g_dest.Take(length), length);
+    const RunRead got = image.ReadRun(at, g_dest.Take(length), length);
     const int step = at.n >= 0 && at.n < 24 ? 128 << at.n : 0x7FFFFFFF;
     int done = 0;
     bool marked = false;

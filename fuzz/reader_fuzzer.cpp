@@ -40,7 +40,7 @@ constexpr int kReachChecks = 16;
 
 void CheckSearch(D88File& image, const Arguments& a) {
     uint8_t* dest = g_dest.Take(a.length);
-    const SectorSearch search = image.FindSector(a.track, a.c, a.h, a.r, a.n, dest, a.length);
+    const SectorSearch search = image.FindSector({a.track, a.c, a.h, a.r, a.n}, dest, a.length);
     FUZZ_CHECK(search.headers >= 0 && search.headers <= kMaxSectorsPerTrack);
     if (search.end == SearchEnd::kFound) {
         FUZZ_CHECK(search.headers >= 1);
@@ -57,7 +57,7 @@ void CheckSearch(D88File& image, const Arguments& a) {
 
 void CheckRun(D88File& image, const Arguments& a) {
     uint8_t* dest = g_dest.Take(a.length);
-    const RunRead run = image.ReadRun(a.track, a.c, a.h, a.r, a.n, dest, a.length);
+    const RunRead run = image.ReadRun({a.track, a.c, a.h, a.r, a.n}, dest, a.length);
     const int length = g_dest.Size();
     FUZZ_CHECK(run.done >= 0 && run.done <= length);
     // Only whole steps count, and only the last step may be shorter.
@@ -92,7 +92,7 @@ void CheckTrack(D88File& image, const Arguments& a) {
     for (int i = 0; i < listed && i < kReachChecks; ++i) {
         const SectorRecord& s = g_records[i];
         FUZZ_CHECK(s.present >= 0 && s.present <= s.dataSize);
-        const SectorSearch search = image.FindSector(a.track, s.c, s.h, s.r, s.n, g_dest.Take(0), 0);
+        const SectorSearch search = image.FindSector({a.track, s.c, s.h, s.r, s.n}, g_dest.Take(0), 0);
         const bool returnsThis = search.end == SearchEnd::kFound && search.headers == i + 1;
         FUZZ_CHECK(returnsThis == (s.reach == SearchReach::kFound));
         FUZZ_CHECK(!returnsThis || (search.dataSize == s.dataSize && search.present == s.present));

@@ -86,10 +86,10 @@ TEST(CutPlanRun, EachRunKnowsOnlyTheFilesItWrote) {
         // Every file read whole: the disk is not judged.
         EXPECT_EQ(plan.presence, DiskPresence::kHoldsDisk) << c.what;
         EXPECT_EQ(plan.layout.tracks, 0) << c.what;
-        EXPECT_EQ(plan.layout.planLayout, 0) << c.what;
+        EXPECT_EQ(plan.layout.layoutRead, 0) << c.what;
         EXPECT_EQ(plan.layout.otherLayout, 0) << c.what;
-        EXPECT_FALSE(plan.layout.otherDisk) << c.what;
-        EXPECT_EQ(plan.layout.sizeCode, -1) << c.what;
+        EXPECT_EQ(plan.layout.verdict, DiskVerdict::kLayoutRead) << c.what;
+        EXPECT_EQ(plan.layout.shareCount, 0) << c.what;
         for (int i = 0; i < kPlannedCutCount; ++i) {
             const bool refused = c.err.find(std::string(kCutPlan[i].name) + ":") != std::string::npos;
             EXPECT_EQ(plan.cuts[i].written, !refused) << c.what << ": " << kCutPlan[i].name;

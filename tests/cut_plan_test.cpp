@@ -451,9 +451,11 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         {"26 sectors of 128 bytes", LayoutDisk(26, 0),
          ConsoleText("dorvak: the plan's tracks hold 26 sectors of 128 bytes (N 0); the cut reads sectors 1 to 5 of 1024 "
                      "bytes (N 3)") + tail},
+        // Where the plan's tracks hold more than one layout, each is named
+        // with the tracks that hold it, most first.
         {"9 sectors of 512 bytes on most of the plan's tracks", LayoutDisk(9, 2, planTracks / 2 + 1),
-         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 "
-                     "bytes (N 3)") + tail},
+         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2) on 7 tracks, sectors 1 to 5 of 1024 "
+                     "bytes (N 3) on 5; the cut reads sectors 1 to 5 of 1024 bytes (N 3)") + tail},
         {"on only half of them", LayoutDisk(9, 2, planTracks / 2), ""},
         // Sectors that differ from the cut's only in R are told by their R.
         {"sectors R 0 to 4 of 1024 bytes", LayoutDisk(5, 3, planTracks, 0),
@@ -470,16 +472,20 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         {"4 sectors R 1 to 4 of 1024 bytes", LayoutDisk(4, 3),
          ConsoleText("dorvak: the plan's tracks hold 4 sectors of 1024 bytes (N 3); the cut reads sectors 1 to 5 of "
                      "1024 bytes (N 3)") + tail},
-        // Of two other layouts, the one more tracks hold; on a tie, the first track's.
+        // Of two other layouts, the one more tracks hold first; on a tie, the first track's.
         {"7 tracks of 9 x 512 and 5 of 16 x 256", TwoLayouts(5),
-         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2); the cut reads sectors 1 to 5 of 1024 "
-                     "bytes (N 3)") + tail},
+         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2) on 7 tracks, 16 sectors of 256 bytes "
+                     "(N 1) on 5; the cut reads sectors 1 to 5 of 1024 bytes (N 3)") + tail},
         {"6 tracks of each, the first of 16 x 256", TwoLayouts(6),
-         ConsoleText("dorvak: the plan's tracks hold 16 sectors of 256 bytes (N 1); the cut reads sectors 1 to 5 of "
-                     "1024 bytes (N 3)") + tail},
-        {"every track a layout of its own: the first track's", EachItsOwnLayout(),
-         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 256 bytes (N 1); the cut reads sectors 1 to 5 of 1024 "
-                     "bytes (N 3)") + tail},
+         ConsoleText("dorvak: the plan's tracks hold 16 sectors of 256 bytes (N 1) on 6 tracks, 9 sectors of 512 bytes "
+                     "(N 2) on 6; the cut reads sectors 1 to 5 of 1024 bytes (N 3)") + tail},
+        {"every track a layout of its own, in the order of the tracks", EachItsOwnLayout(),
+         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 256 bytes (N 1) on 1 track, 11 sectors of 256 bytes "
+                     "(N 1) on 1, 10 sectors of 256 bytes (N 1) on 1, 18 sectors of 256 bytes (N 1) on 1, 25 sectors of "
+                     "256 bytes (N 1) on 1, 26 sectors of 256 bytes (N 1) on 1, 28 sectors of 256 bytes (N 1) on 1, 29 "
+                     "sectors of 256 bytes (N 1) on 1, 38 sectors of 256 bytes (N 1) on 1, 45 sectors of 256 bytes (N 1) "
+                     "on 1, 76 sectors of 256 bytes (N 1) on 1, 79 sectors of 256 bytes (N 1) on 1; the cut reads sectors "
+                     "1 to 5 of 1024 bytes (N 3)") + tail},
         {"a damaged disk of the cut's layout", CountZeroDisk().Build(), ""},
         {"no disk at all", {}, ""},
         {"headers that never end a walk", WorstCaseImage(), ""},

@@ -48,19 +48,27 @@ std::string Grouped(int64_t value) {
     return digits;
 }
 
-// The text listing that the JSON document of a file of `fileSize` bytes describes.
-std::string AsText(const json& doc, int64_t fileSize) {
+// The text listing that the JSON document of a file of `fileSize` bytes
+// describes, listed with --all or without.
+std::string AsText(const json& doc, int64_t fileSize, bool all) {
     std::string out = "disks " + std::to_string(doc["diskCount"].get<int>()) + "\n";
     if (doc["moreDisks"].get<bool>()) {
         out += "more disk headers follow disk " + std::to_string(doc["diskCount"].get<int>() - 1) + "; they are not read\n";
     }
-    for (const json& disk : doc["disks"]) {
+    // Without --all, a file that holds no disk lists none.
+    const json noDisks = json::array();
+    for (const json& disk : doc.contains("noDisk") && !all ? noDisks : doc["disks"]) {
         const int protect = disk["writeProtect"];
         out += "disk " + std::to_string(disk["index"].get<int>()) + " name \"" + AsListed(disk["name"]) + "\" media " +
                Hex(disk["mediaType"], 2) + " " + disk["media"].get<std::string>() + " write-protect " +
                (protect == 0 ? "no" : protect == 0x10 ? "yes" : Hex(protect, 2)) + " size " +
                std::to_string(disk["size"].get<uint32_t>()) + " offset " + std::to_string(disk["offset"].get<int64_t>()) +
                " track-table " + std::to_string(disk["trackTable"].get<int>()) + "\n";
+        for (const json& warning : disk["warnings"]) {
+            out += "warning " + warning.get<std::string>() + "\n";
+        }
+        out += "verdict " + disk["verdict"].get<std::string>() +
+               (disk["layoutLine"].is_null() ? "" : ": " + disk["layoutLine"].get<std::string>()) + "\n";
         for (const json& track : disk["tracks"]) {
             out += "track " + std::to_string(track["track"].get<int>()) + " C " + std::to_string(track["c"].get<int>()) +
                    " H " + std::to_string(track["h"].get<int>());
@@ -146,7 +154,7 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
             EXPECT_EQ(doc.status, text.status) << what;
             EXPECT_EQ(doc.err, text.err) << what;
             ASSERT_TRUE(json::accept(doc.out)) << what << ": " << doc.out.substr(0, 300);
-            EXPECT_EQ(AsText(json::parse(doc.out), static_cast<int64_t>(bytes.size())), text.out) << what;
+            EXPECT_EQ(AsText(json::parse(doc.out), static_cast<int64_t>(bytes.size()), !options.empty()), text.out) << what;
         }
     }
 }

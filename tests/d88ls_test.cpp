@@ -45,9 +45,11 @@ TEST(D88ls, ListsImages) {
     DiskBuilder second = DiskBuilder().Name("TWO").MediaType(0x20).WriteProtect(0x10);
     second.AddSector(0, PatternSector(0, 0, 1, 1, 256));
     const Bytes two = Concat({oneDisk.Build(), second.Build()});
-    const std::string oneLines = "disk 0 name \"ONE\" media 0x10 2DD write-protect no size 11088 offset 0 track-table 164\n" +
+    const std::string oneLines = "disk 0 name \"ONE\" media 0x10 2DD write-protect no size 11088 offset 0 track-table 164\n"
+                                 "verdict cut-layout\n" +
                                  StandardTrackLine(0) + StandardTrackLine(1);
     const std::string secondLines = "disk 1 name \"TWO\" media 0x20 2HD write-protect yes size 960 offset 11088 track-table 164\n"
+                                    "verdict cut-layout\n"
                                     "track 0 C 0 H 0 sectors 1: (0,0,1,1)\n";
 
     DiskBuilder missingTrack;
@@ -72,7 +74,7 @@ TEST(D88ls, ListsImages) {
     // The six marked sectors share one ID: a search finds only the first.
     auto markedSectors = [](const std::string& laterMark) {
         const char* marks[] = {"+deleted", "+id-crc-error", "+data-crc-error", "+deleted+no-address-mark",
-                               "+no-data-mark", "+status-0x05"};
+                               "+no-data-mark", "+deleted-0x01+status-0x05"};
         std::string out;
         for (const char* mark : marks) {
             out += std::string(out.empty() ? "" : " ") + "(0,0,1,1)" + mark +
@@ -114,24 +116,33 @@ TEST(D88ls, ListsImages) {
         {"one disk", oneDisk.Build(), {}, "disks 1\n" + oneLines},
         {"single-sided, even tracks only, one track a cylinder", evenOnly.Build(), {},
          "disks 1\ndisk 0 name \"\" media 0x30 1D write-protect no size 1504 offset 0 track-table 164\n"
+         "verdict cut-layout\n"
          "track 0 C 0 H 0 sectors 1: (0,0,1,1)\n"
          "track 2 C 2 H 0 sectors 1: (2,0,1,1)\n"
          "track 4 C 4 H 0 sectors 1: (4,0,1,1)\n"},
         {"the first header alone off its track", firstOff.Build(), {},
          "disks 1\ndisk 0 name \"\" media 0x00 2D write-protect no size 1232 offset 0 track-table 164\n"
+         "verdict cut-layout\n"
          "track 0 C 0 H 0 sectors 2 off-track: (5,0,1,1) (0,0,2,1)\n"},
         {"several disks", two, {}, "disks 2\n" + oneLines + secondLines},
         {"one disk of several", two, {"1"}, "disks 2\n" + secondLines},
         {"missing track", missingTrack.Build(), {},
-         "disks 1\ndisk 0 name \"GAP\" media 0x30 1D write-protect no size 11088 offset 0 track-table 164\n" + StandardTrackLine(0) +
+         "disks 1\ndisk 0 name \"GAP\" media 0x30 1D write-protect no size 11088 offset 0 track-table 164\n"
+         "verdict cut-layout\n" + StandardTrackLine(0) +
              StandardTrackLine(2)},
         {"short sector and off-track ID", shortAndOff.Build(), {},
          "disks 1\ndisk 0 name \"ODD\" media 0x40 1DD write-protect 0x01 size 3312 offset 0 track-table 164\n"
+         "warning write-protect-unknown\n"
+         // Single-sided media whose odd track's first header is numbered by
+         // the track rule: listed by that numbering, and told.
+         "warning two-sided-numbering\n"
+         "verdict cut-layout\n"
          "track 0 C 0 H 0 sectors 2: (0,0,1,3) (0,0,2,3)=512\n"
-         // Single-sided media with an odd track: one track a cylinder.
-         "track 1 C 1 H 0 sectors 2 off-track: (0,1,1,2) (7,1,2,2)\n"},
+         "track 1 C 0 H 1 sectors 2 off-track: (0,1,1,2) (7,1,2,2)\n"},
         {"marks, odd name, entries that are not followed", marked.Build(), {},
          "disks 1\ndisk 0 name \"N\\x83t\\x22\\x5C\\x0A\" media 0x99 unknown write-protect no size 2320 offset 0 track-table 164\n"
+         "warning media-unknown\n"
+         "verdict cut-layout\n"
          "track 0 C 0 H 0 sectors 6: " + markedSectors("+shadowed") + "\n"
          // Followed as a search follows it: 22 empty headers of track-table
          // zeros, the first ending every search with its count of 0, and then
@@ -142,18 +153,34 @@ TEST(D88ls, ListsImages) {
          "track 2 C 1 H 0 entry 0x7FFFFFFF past the end of the disk, not followed\n"},
         {"single-sided, one track a cylinder, and status 0x10", oneSided.Build(), {},
          "disks 1\ndisk 0 name \"\" media 0x30 1D write-protect no size 1504 offset 0 track-table 164\n"
+         "verdict cut-layout\n"
          "track 0 C 0 H 0 sectors 1: (0,0,1,1)+deleted-data\n"
          "track 1 C 1 H 0 sectors 1: (1,0,1,1)\n"
          "track 2 C 2 H 0 sectors 1: (2,0,1,1)\n"},
         {"empty file", {}, {}, "disks 0\nthe file holds no D88 disk: 0 bytes, shorter than a disk header (688 bytes)\n"},
-        {"the edges of printable ASCII in a name", DiskBuilder().Name("\x1F \x7E\x7F").Build(), {},
+        // A file that holds no disk says so first; its disks come with --all.
+        {"the edges of printable ASCII in a name", DiskBuilder().Name("\x1F \x7E\x7F").Build(), {"--all"},
          "disks 1\ndisk 0 name \"\\x1F ~\\x7F\" media 0x00 2D write-protect no size 688 offset 0 track-table 164\n"
+         "verdict no-sector\n"
          "the file holds no D88 disk: 688 bytes, no track of its first disk holds a sector\n"},
+        {"no disk, without --all", DiskBuilder().Build(), {},
+         "disks 1\nthe file holds no D88 disk: 688 bytes, no track of its first disk holds a sector\n"},
     };
     for (const Case& c : cases) {
         ImageFile file(c.image);
-        std::vector<std::string> args = {file.Path()};
-        args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+        // Options before the image, a disk number after it.
+        std::vector<std::string> args;
+        for (const std::string& arg : c.extraArgs) {
+            if (arg[0] == '-') {
+                args.push_back(arg);
+            }
+        }
+        args.push_back(file.Path());
+        for (const std::string& arg : c.extraArgs) {
+            if (arg[0] != '-') {
+                args.push_back(arg);
+            }
+        }
         RunResult run = D88ls(args);
         EXPECT_EQ(run.status, 0) << c.what;
         EXPECT_EQ(run.err, "") << c.what;
@@ -176,12 +203,13 @@ TEST(D88ls, WorstCaseImageStaysBounded) {
     }
     // All those tracks start at the same place: the first is listed, the
     // others refer to it.
-    ASSERT_EQ(lines.size(), 2 + kCutPlanTracks.size());
+    ASSERT_EQ(lines.size(), 3 + kCutPlanTracks.size());
+    EXPECT_EQ(lines[2], "verdict cut-layout");
     for (size_t i = 0; i < kCutPlanTracks.size(); ++i) {
         int t = kCutPlanTracks[i];
         std::string head = "track " + std::to_string(t) + " C " + std::to_string(t / 2) + " H " +
                            std::to_string(t % 2) + (i == 0 ? " sectors 65535:" : " same sectors as disk 0 track 3");
-        EXPECT_EQ(lines[2 + i].substr(0, head.size()), head);
+        EXPECT_EQ(lines[3 + i].substr(0, head.size()), head);
     }
 }
 
@@ -290,11 +318,12 @@ TEST(D88ls, CommandLine) {
     }
 }
 
-// The disk line of a one-disk image named "DORVAK TEST", with its disk size field.
-std::string TestDiskLine(const Bytes& image, int tableEntries = 164) {
+// The disk line of a one-disk image named "DORVAK TEST", with its disk size
+// field, its warnings and its verdict, of the cut's layout.
+std::string TestDiskLine(const Bytes& image, int tableEntries = 164, const std::string& warnings = "") {
     const uint32_t size = image[0x1C] | image[0x1D] << 8 | image[0x1E] << 16 | static_cast<uint32_t>(image[0x1F]) << 24;
     return "disk 0 name \"DORVAK TEST\" media 0x00 2D write-protect no size " + std::to_string(size) +
-           " offset 0 track-table " + std::to_string(tableEntries) + "\n";
+           " offset 0 track-table " + std::to_string(tableEntries) + "\n" + warnings + "verdict cut-layout\n";
 }
 
 TEST(D88ls, MarksWhatASearchWillFind) {
@@ -312,6 +341,7 @@ TEST(D88ls, MarksWhatASearchWillFind) {
         Bytes image;
         std::map<int, std::string> lines;  // tracks whose line is not the standard one ("" for none)
         int tableEntries = 164;
+        std::string warnings = "";
     };
     const Case cases[] = {
         {"count 0 in the second header", CountZeroDisk().Build(),
@@ -321,15 +351,16 @@ TEST(D88ls, MarksWhatASearchWillFind) {
         // 160 to 163 are that track's first header, not tracks.
         {"a track table of 160 entries", InsideHeaderDisk().Build(),
          {{0, ""},
-          {12, "track 12 C 6 H 0 sectors 5: (6,0,9,3)=0 (6,0,1,3) (6,0,2,3) (6,0,3,3) (6,0,4,3)\n"}},
+          // The slots' bytes as a header: 0xFF where the deleted mark stands.
+          {12, "track 12 C 6 H 0 sectors 5: (6,0,9,3)=0+deleted-0xFF (6,0,1,3) (6,0,2,3) (6,0,3,3) (6,0,4,3)\n"}},
          160},
         {"no data, and a second copy of an ID", StandardDiskWithTrack(22, track22).Build(),
          {{22, "track 22 C 11 H 0 sectors 5: (11,0,1,3) (11,0,2,3) (11,0,3,3) (11,0,4,3)=0 (11,0,3,3)+shadowed\n"}}},
         {"data cut off by the end of the file", cutOffImage,
-         {{79, "track 79 C 39 H 1 sectors 2: (39,1,1,3) (39,1,2,3)+cut-off\n"}}},
+         {{79, "track 79 C 39 H 1 sectors 2: (39,1,1,3) (39,1,2,3)+cut-off\n"}}, 164, "warning size-past-file\n"},
     };
     for (const Case& c : cases) {
-        std::string expected = "disks 1\n" + TestDiskLine(c.image, c.tableEntries);
+        std::string expected = "disks 1\n" + TestDiskLine(c.image, c.tableEntries, c.warnings);
         for (int t = 0; t < kTrackCount; ++t) {
             auto special = c.lines.find(t);
             expected += special != c.lines.end() ? special->second : t < 80 ? StandardTrackLine(t) : "";
@@ -354,12 +385,12 @@ TEST(D88ls, ListingIsBounded) {
         return out;
     };
     const std::string disk = "disk 0 name \"\" media 0x00 2D write-protect no size " + std::to_string(track.size()) +
-                             " offset 0 track-table 164\n";
+                             " offset 0 track-table 164\nverdict cut-layout\n";
     const Bytes one = DiskBuilder().Name("D").Build();
     std::string manyDisks = "disks 64\nmore disk headers follow disk 63; they are not read\n";
     for (int i = 0; i < 64; ++i) {
         manyDisks += "disk " + std::to_string(i) + " name \"D\" media 0x00 2D write-protect no size 688 offset " +
-                     std::to_string(688 * i) + " track-table 164\n";
+                     std::to_string(688 * i) + " track-table 164\nverdict no-sector\n";
     }
     struct Case {
         const char* what;
@@ -371,7 +402,7 @@ TEST(D88ls, ListingIsBounded) {
         {"the first 256 IDs of a track", track, {},
          "disks 1\n" + disk + "track 0 C 0 H 0 sectors 300:" + ids(0, 256) + " ... and 44 more\n"},
         {"--all lists every ID", track, {"--all"}, "disks 1\n" + disk + "track 0 C 0 H 0 sectors 300:" + ids(0, 300) + "\n"},
-        {"65 disks", Concat(std::vector<Bytes>(65, one)), {},
+        {"65 disks", Concat(std::vector<Bytes>(65, one)), {"--all"},
          manyDisks + "the file holds no D88 disk: 44,720 bytes, no track of its first disk holds a sector\n"},
     };
     for (const Case& c : cases) {
@@ -477,7 +508,9 @@ TEST(D88ls, EveryWalkOfAFullFileIsToldApart) {
         }
         disks.push_back(disk.Build());
         expected += "disk " + std::to_string(d) + " name \"\" media 0x00 2D write-protect no size 3312 offset " +
-                    std::to_string(3312 * d) + " track-table 164\n" + tracks;
+                    std::to_string(3312 * d) + " track-table 164\n";
+        // One sector of no data a track: no layout, and no other layout either.
+        expected += "verdict cut-layout\n" + tracks;
     }
     ImageFile file(Concat(disks));
     const RunResult run = D88ls({file.Path()});
@@ -510,7 +543,7 @@ TEST(D88ls, ListingGrowsWithTheFile) {
     const std::string track0 = StandardTrackLine(0);
     const Bytes sharedImage = shared.Build();
     const std::string sharedDisk = "disk 0 name \"D\" media 0x00 2D write-protect no size " +
-                                   std::to_string(sharedImage.size()) + " offset 0 track-table 164\n";
+                                   std::to_string(sharedImage.size()) + " offset 0 track-table 164\nverdict cut-layout\n";
 
     // A header past the 256 listed that does not carry the track's C.
     DiskBuilder stray;
@@ -708,7 +741,7 @@ TEST(D88ls, MarksAgreeWithTheReader) {
                 ASSERT_TRUE(reader.SelectDisk(s.disk));
                 selected = s.disk;
             }
-            const SectorSearch search = reader.FindSector(s.track, s.c, s.h, s.r, s.n, data, sizeof data);
+            const SectorSearch search = reader.FindSector({s.track, s.c, s.h, s.r, s.n}, data, sizeof data);
             const bool returnsThis = search.end == SearchEnd::kFound && search.headers == s.position + 1;
             const bool marked =
                 HasMark(s.marks, "+shadowed") || HasMark(s.marks, "+count-0") || HasMark(s.marks, "+past-count-0");
@@ -835,7 +868,7 @@ TEST(D88ls, ListsEverySectorASearchReturns) {
         static unsigned char data[1024];
         for (int track = 0; track < 80; ++track) {
             for (int r = 1; r <= 5; ++r) {
-                const SectorSearch search = reader.FindSector(track, track / 2, track % 2, r, 3, data, sizeof data);
+                const SectorSearch search = reader.FindSector({track, track / 2, track % 2, r, 3}, data, sizeof data);
                 if (search.end != SearchEnd::kFound) {
                     continue;
                 }

@@ -83,7 +83,7 @@ TEST(FindSector, SaysHowTheSearchEnded) {
     for (const Case& c : cases) {
         SelectedImage image(c.image);
         unsigned char dest[1024];
-        const SectorSearch got = image->FindSector(c.track, 0, 0, c.r, 3, dest, c.maxLength);
+        const SectorSearch got = image->FindSector({c.track, 0, 0, c.r, 3}, dest, c.maxLength);
         EXPECT_STREQ(SearchEndName(got.end), SearchEndName(c.expected.end)) << c.what;
         EXPECT_EQ(got.headers, c.expected.headers) << c.what;
         EXPECT_EQ(got.dataSize, c.expected.dataSize) << c.what;
@@ -99,7 +99,7 @@ TEST(ReadRun, NamesTheStepThatFellShort) {
     SelectedImage image(StandardDiskWithTrack(4, {PatternSector(2, 0, 1, 3, 512)}).Build());
     unsigned char dest[3072];
     // (1,1,5) of track 3, then (2,0,1) of track 4, which holds 512 bytes.
-    const RunRead shortStep = image->ReadRun(3, 1, 1, 5, 3, dest, 3072);
+    const RunRead shortStep = image->ReadRun({3, 1, 1, 5, 3}, dest, 3072);
     EXPECT_EQ(shortStep.done, 1024);
     EXPECT_EQ(shortStep.failedAt.track, 4);
     EXPECT_EQ(shortStep.failedAt.c, 2);
@@ -109,11 +109,11 @@ TEST(ReadRun, NamesTheStepThatFellShort) {
     EXPECT_EQ(shortStep.failure.copied, 512);
     EXPECT_EQ(Bytes(dest + 1024, dest + 1536), PatternData(2, 0, 1, 512));
     // Then (2,0,2), which track 4 lacks.
-    const RunRead missing = image->ReadRun(4, 2, 0, 2, 3, dest, 1024);
+    const RunRead missing = image->ReadRun({4, 2, 0, 2, 3}, dest, 1024);
     EXPECT_EQ(missing.done, 0);
     EXPECT_EQ(missing.failedAt.r, 2);
     EXPECT_STREQ(SearchEndName(missing.failure.end), "count-ended");
-    const RunRead whole = image->ReadRun(3, 1, 1, 1, 3, dest, 3072);
+    const RunRead whole = image->ReadRun({3, 1, 1, 1, 3}, dest, 3072);
     EXPECT_EQ(whole.done, 3072);
 }
 
@@ -148,7 +148,7 @@ TEST(FindSector, TellsNoDiskFromNoTrack) {
         if (c.disk >= 0) {
             image.SelectDisk(c.disk);
         }
-        const SectorSearch got = image.FindSector(c.track, 0, 0, 1, 3, dest, sizeof dest);
+        const SectorSearch got = image.FindSector({c.track, 0, 0, 1, 3}, dest, sizeof dest);
         EXPECT_STREQ(SearchEndName(got.end), SearchEndName(c.expected)) << c.what;
         EXPECT_EQ(got.headers, 0) << c.what;
         EXPECT_EQ(image.ListSectors(c.track, nullptr, 0), 0) << c.what;
@@ -394,7 +394,11 @@ TEST(Index, SaysWhenMoreDisksFollowThe64th) {
 
 TEST(Close, LeavesNoSelectionBehind) {
     // Single-sided, one track a cylinder: its track 3 is C 3, H 0.
-    ImageFile file(StandardDisk(2).Name("OLD").MediaType(0x30).WriteProtect(0x10).Build());
+    DiskBuilder oneSided = DiskBuilder().Name("OLD").MediaType(0x30).WriteProtect(0x10);
+    for (int track = 0; track < 4; ++track) {
+        oneSided.AddSector(track, PatternSector(track, 0, 1));
+    }
+    ImageFile file(oneSided.Build());
     ImageFile empty(Bytes{});
     const std::string emptyPath = empty.Path();
     for (const char* next : {static_cast<const char*>(nullptr), emptyPath.c_str()}) {

@@ -20,8 +20,10 @@ using namespace dorvak;
 namespace {
 
 // Each step of one cut's run, as the reader gives the steps: where it is,
-// how a search for it ends (with the found sector's status), and whether
-// the run gets that far (a run stops at its first short step).
+// how a search for it ends (with the found sector's status and its place
+// among the track's stored sectors), whether the run gets that far (a run
+// stops at its first short step), and whether the cut read the file's bytes
+// from it: a step the run reached whose sector was found.
 void WritePlannedCut(FILE* out, D88File& image, const PlannedCut& cut) {
     static unsigned char scratch[1024];
     fprintf(out, "{\"name\":\"%s\",\"skip\":%d,\"length\":%d,\"steps\":[", cut.name, cut.skip, cut.length);
@@ -30,14 +32,16 @@ void WritePlannedCut(FILE* out, D88File& image, const PlannedCut& cut) {
     bool reached = true;
     for (int i = 0; i < count && i < kMaxCutSteps; ++i) {
         const SectorAddress& at = steps[i].at;
-        const SectorSearch search = image.FindSector(at.track, at.c, at.h, at.r, at.n, scratch, steps[i].length);
+        const SectorSearch search = image.FindSector(at, scratch, steps[i].length);
+        const bool found = search.end == SearchEnd::kFound;
         fprintf(out,
                 "%s{\"track\":%d,\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"length\":%d,\"end\":\"%s\",\"headers\":%d,"
-                "\"dataSize\":%d,\"present\":%d,\"copied\":%d,\"status\":%d,\"errorMark\":%s,\"reached\":%s}",
+                "\"dataSize\":%d,\"present\":%d,\"copied\":%d,\"status\":%d,\"errorMark\":%s,\"reached\":%s,"
+                "\"position\":%d,\"read\":%s}",
                 i == 0 ? "" : ",", at.track, at.c, at.h, at.r, at.n, steps[i].length, SearchEndName(search.end),
                 search.headers, search.dataSize, search.present, search.copied, search.status,
-                search.end == SearchEnd::kFound && IsErrorStatus(search.status) ? "true" : "false",
-                reached ? "true" : "false");
+                found && IsErrorStatus(search.status) ? "true" : "false", reached ? "true" : "false",
+                found ? search.headers - 1 : -1, reached && found && search.copied > 0 ? "true" : "false");
         reached = reached && search.copied == steps[i].length;
     }
     fputs("]}", out);
@@ -61,7 +65,7 @@ char* Collect(Write write) {
 // bytes and its line end. The lines are ASCII, without quotes or backslashes.
 template <typename Print>
 void WriteLine(FILE* out, Print print, size_t skip) {
-    char line[512];
+    char line[2048];
     FILE* text = fmemopen(line, sizeof line, "w");
     print(text);
     const long length = ftell(text);
@@ -113,13 +117,9 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
         D88File image;
         image.Open(path);
         image.SelectDisk(disk);
-        image.SetSectorRange(kPlanFirstR, kPlanLastR);
         const LayoutVerdict layout = JudgeLayout(image);
-        fprintf(out,
-                "{\"layout\":{\"tracks\":%d,\"planLayout\":%d,\"otherLayout\":%d,\"otherDisk\":%s,\"sectors\":%d,"
-                "\"sizeCode\":%d},\"cuts\":[",
-                layout.tracks, layout.planLayout, layout.otherLayout, layout.otherDisk ? "true" : "false",
-                layout.sectors, layout.sizeCode);
+        fprintf(out, "{\"layout\":{\"verdict\":\"%s\",\"tracks\":%d,\"cutLayout\":%d,\"otherLayout\":%d},\"cuts\":[",
+                DiskVerdictName(layout.verdict), layout.tracks, layout.layoutRead, layout.otherLayout);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             fputs(i == 0 ? "\n" : ",\n", out);
             WritePlannedCut(out, image, kCutPlan[i]);
@@ -131,8 +131,8 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
 // Runs dorvak's cut of disk `disk` of the image at `path` into the current
 // directory; its console text reaches the page's print functions. Returns
 // what the cut did, as JSON: the exit status; when the file holds no disk,
-// why ("noDisk", the words that follow its size); the closing line of
-// another layout when dorvak printed one; and each cut's result, with its
+// why ("noDisk", the words that follow its size); the disk's verdict, and
+// the closing line of another layout or numbering when dorvak printed one; and each cut's result, with its
 // damage and mark lines as dorvak words them after "dorvak: NAME: ", and how
 // many of its file's first bytes came from the image (the rest is zeros).
 EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
@@ -146,9 +146,11 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
         } else {
             fputs("null", out);
         }
-        fputs(",\"layoutLine\":", out);
-        if (plan.layout.otherDisk) {
+        fprintf(out, ",\"verdict\":\"%s\",\"layoutLine\":", DiskVerdictName(plan.layout.verdict));
+        if (plan.layout.verdict == DiskVerdict::kOtherLayout) {
             WriteLine(out, [](FILE* text) { PrintLayout(text, plan.layout); }, 8);
+        } else if (plan.layout.verdict == DiskVerdict::kOtherNumbering) {
+            WriteLine(out, [](FILE* text) { PrintNumbering(text); }, 8);
         } else {
             fputs("null", out);
         }
@@ -157,9 +159,11 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
             const CutResult& cut = plan.cuts[i];
             const PlannedCut& planned = kCutPlan[i];
             const size_t prefix = 8 + strlen(planned.name) + 2;  // "dorvak: NAME: "
-            fprintf(out, "%s{\"name\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,\"refusal\":\"%s\",\"skip\":",
-                    i == 0 ? "" : ",", planned.name, cut.whole ? "true" : "false", cut.run.marked ? "true" : "false",
-                    cut.written ? "true" : "false", RefusalName(cut.refusal));
+            fprintf(out,
+                    "%s{\"name\":\"%s\",\"outcome\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,"
+                    "\"refusal\":\"%s\",\"skip\":",
+                    i == 0 ? "" : ",", planned.name, CutOutcomeName(JudgeCut(plan, i)), cut.whole ? "true" : "false",
+                    cut.run.marked ? "true" : "false", cut.written ? "true" : "false", RefusalName(cut.refusal));
             const int total = planned.skip + planned.length;
             fprintf(out, "%d,\"read\":%d,\"damage\":", planned.skip, cut.read);
             if (cut.whole) {

@@ -52,7 +52,6 @@ int ReadBytes(FILE* file, void* dest, int length) {
 #endif
 }
 
-bool ReadWhole(FILE* file, unsigned char* dest, int length) { return ReadBytes(file, dest, length) == length; }
 
 #ifdef _WIN32
 // The longest path Windows takes, in UTF-16 units with the terminating NUL.
@@ -116,6 +115,10 @@ int64_t StreamSize(FILE* stream) {
     return size >= 0 ? size : INT64_MAX;
 }
 
+// A disk's numbering is judged from the first headers of at most this many
+// tracks that are numbered by one rule or the other.
+constexpr int kNumberingVotes = 8;
+
 // Compares a stored sector ID, byte by byte as values 0..255, with the one
 // sought; an argument outside 0..255 never matches.
 bool IdMatches(const unsigned char* header, int c, int h, int r, int n) {
@@ -147,6 +150,77 @@ void MarkShadowed(SectorRecord* records, int count) {
 }
 
 }  // namespace
+
+
+// The reader's own steps, which the header keeps out of sight.
+struct ReaderSteps {
+    // One walk over the sector headers of a track, the one every search and
+    // listing makes: from the track's entry, header after header, each
+    // followed by its data, until the file ends, a header's count says it
+    // is the track's last, or kMaxSectorsPerTrack headers were read.
+    struct HeaderWalk {
+        int64_t at;      // where the header read last starts in the file
+        int64_t next;    // where its data starts
+        int headers;     // headers read so far
+        int count;       // the sector count the header read last states
+        int size;        // and its data size
+        SearchEnd end;   // why the walk is over, once it is
+        unsigned char header[16];
+    };
+    // Where a listing's walk copies the data of its last header.
+    struct DataCopy {
+        void* dest;
+        int maxLength;
+        int copied;
+    };
+
+    static void Index(D88File& reader, FILE* stream, int64_t size);
+    static void ClearSelection(D88File& reader);
+    static void ReadTableLength(D88File& reader);
+    static void ReadSides(D88File& reader);
+    static void ReadWarnings(D88File& reader, const unsigned char* header);
+    static bool HoldsSector(D88File& reader);
+    static bool StartWalk(D88File& reader, int track, HeaderWalk* walk);
+    static bool NextHeader(D88File& reader, HeaderWalk* walk);
+    static bool ReadsAHeader(D88File& reader, int track, HeaderWalk* walk);
+    static int WalkTrack(D88File& reader, int track, int maxSectors, unsigned char* ids, SectorRecord* records,
+                         TrackSummary* summary, DataCopy* lastData);
+    static bool SkipData(D88File& reader, int64_t position, int size);
+    static int PresentAt(const D88File& reader, int64_t position, int size);
+
+    // The image's bytes, from its stream or from the memory it is held in.
+    static bool Seek(D88File& reader, int64_t offset, int whence);
+    static int Read(D88File& reader, void* dest, int length);
+    static bool ReadWhole(D88File& reader, unsigned char* dest, int length) { return Read(reader, dest, length) == length; }
+};
+
+// Positions the image: in memory any position from 0 on is one (reads past
+// the end find nothing), a stream says whether it takes the position.
+bool ReaderSteps::Seek(D88File& reader, int64_t offset, int whence) {
+    if (reader.memory == nullptr) {
+        return SeekStream(reader.file, offset, whence);
+    }
+    const int64_t at = whence == SEEK_CUR ? reader.memoryAt + offset : offset;
+    if (at < 0) {
+        return false;
+    }
+    reader.memoryAt = at;
+    return true;
+}
+
+// Reads up to `length` bytes from where the image stands; returns how many arrived.
+int ReaderSteps::Read(D88File& reader, void* dest, int length) {
+    if (reader.memory == nullptr) {
+        return ReadBytes(reader.file, dest, length);
+    }
+    const int64_t left = reader.fileSize - reader.memoryAt;
+    const int count = left <= 0 ? 0 : left < length ? static_cast<int>(left) : length;
+    if (count > 0) {
+        std::memcpy(dest, reader.memory + reader.memoryAt, static_cast<size_t>(count));
+        reader.memoryAt += count;
+    }
+    return count;
+}
 
 const char* OpenStatusName(OpenStatus status) {
     switch (status) {
@@ -194,6 +268,105 @@ const char* StatusName(uint8_t status, char (&other)[16]) {
     }
 }
 
+const char* SearchReachName(SearchReach reach) {
+    switch (reach) {
+        case SearchReach::kFound: return "found";
+        case SearchReach::kShadowed: return "shadowed";
+        case SearchReach::kZeroCount: return "count-0";
+        case SearchReach::kPastZeroCount: return "past-count-0";
+    }
+    return "found";
+}
+
+const char* MediaName(int mediaType) {
+    switch (mediaType) {
+        case kMedia2D: return "2D";
+        case kMedia2DD: return "2DD";
+        case kMedia2HD: return "2HD";
+        case kMedia1D: return "1D";
+        case kMedia1DD: return "1DD";
+        default: return "unknown";
+    }
+}
+
+bool IsSingleSidedMedia(int mediaType) { return mediaType == kMedia1D || mediaType == kMedia1DD; }
+
+namespace {
+bool IsKnownMedia(int mediaType) {
+    return mediaType == kMedia2D || mediaType == kMedia2DD || mediaType == kMedia2HD || IsSingleSidedMedia(mediaType);
+}
+}  // namespace
+
+SectorState ClassifySector(const SectorRecord& sector) {
+    if (sector.reach != SearchReach::kFound) {
+        return SectorState::kUnreachable;
+    }
+    if (IsErrorStatus(sector.status)) {
+        return SectorState::kErrorMarked;
+    }
+    if (IsCutOff(sector)) {
+        return SectorState::kCutOff;
+    }
+    if (sector.dataSize < SectorSizeForCode(sector.n)) {
+        return SectorState::kShort;
+    }
+    if (sector.deleted == kDeletedMark || sector.status == kStatusDeletedData) {
+        return SectorState::kDeletedData;
+    }
+    if (sector.offTrack) {
+        return SectorState::kOffTrack;
+    }
+    return SectorState::kWhole;
+}
+
+const char* SectorStateName(SectorState state) {
+    switch (state) {
+        case SectorState::kWhole: return "whole";
+        case SectorState::kUnreachable: return "unreachable";
+        case SectorState::kErrorMarked: return "error-marked";
+        case SectorState::kCutOff: return "cut-off";
+        case SectorState::kShort: return "short";
+        case SectorState::kDeletedData: return "deleted-data";
+        case SectorState::kOffTrack: return "off-track";
+        case SectorState::kMissing: return "missing";
+    }
+    return "missing";
+}
+
+const char* DiskVerdictName(DiskVerdict verdict) {
+    switch (verdict) {
+        case DiskVerdict::kLayoutRead: return "cut-layout";
+        case DiskVerdict::kOtherNumbering: return "other-numbering";
+        case DiskVerdict::kOtherLayout: return "other-layout";
+        case DiskVerdict::kNoSector: return "no-sector";
+    }
+    return "no-sector";
+}
+
+const char* HeaderWarningName(HeaderWarning warning) {
+    switch (warning) {
+        case HeaderWarning::kSizePastFile: return "size-past-file";
+        case HeaderWarning::kSizeShortOfFile: return "size-short-of-file";
+        case HeaderWarning::kSizeInsideHeader: return "size-inside-header";
+        case HeaderWarning::kNameUnterminated: return "name-unterminated";
+        case HeaderWarning::kReservedNotZero: return "reserved-not-zero";
+        case HeaderWarning::kWriteProtectUnknown: return "write-protect-unknown";
+        case HeaderWarning::kMediaUnknown: return "media-unknown";
+        case HeaderWarning::kTwoSidedNumbering: return "two-sided-numbering";
+        case HeaderWarning::kOneSidedNumbering: return "one-sided-numbering";
+    }
+    return "media-unknown";
+}
+
+const char* DiskPresenceKey(DiskPresence presence) {
+    switch (presence) {
+        case DiskPresence::kHoldsDisk: return "holds-disk";
+        case DiskPresence::kShorterThanHeader: return "shorter-than-header";
+        case DiskPresence::kNoSector: return "no-sector";
+    }
+    return "no-sector";
+}
+
 const char* DiskPresenceName(DiskPresence presence) {
     switch (presence) {
         case DiskPresence::kHoldsDisk: return nullptr;
@@ -225,6 +398,9 @@ D88File::D88File()
       mediaType(-1),
       writeProtect(-1),
       name(),
+      warnings(),
+      memory(nullptr),
+      memoryAt(0),
       skipped() {}
 
 D88File::~D88File() { Close(); }
@@ -238,7 +414,7 @@ OpenResult D88File::OpenImage(const char* path) {
     int64_t size = 0;
     FILE* stream = OpenRegularFile(path, &size, &result);
     if (stream != nullptr) {
-        Index(stream, size);
+        ReaderSteps::Index(*this, stream, size);
     }
     return result;
 }
@@ -250,41 +426,24 @@ bool D88File::OpenStream(FILE* stream) {
     if (stream == nullptr) {
         return false;
     }
-    Index(stream, StreamSize(stream));
+    ReaderSteps::Index(*this, stream, StreamSize(stream));
     return true;
 }
 
-// Takes `stream` as the image and indexes its disks.
-void D88File::Index(FILE* stream, int64_t size) {
-    file = stream;
-    fileSize = size;
-
-    int64_t offset = 0;
-    unsigned char header[kDiskHeaderSize];
-    while (diskCount < kMaxDisks) {
-        diskOffsets[diskCount] = offset;
-        if (!SeekStream(file, offset, SEEK_SET) || !ReadWhole(file, header, kDiskHeaderSize)) {
-            return;
-        }
-        offset += ReadLe32(header + kDiskSizeAt);
-        ++diskCount;
-    }
-    moreDisks = SeekStream(file, offset, SEEK_SET) && ReadWhole(file, header, kDiskHeaderSize);
-}
 
 bool D88File::SelectDisk(int index) {
     if (file == nullptr) {
         return false;
     }
-    ClearSelection();
+    ReaderSteps::ClearSelection(*this);
     if (index < 0 || index >= diskCount) {
         return false;
     }
 
     diskOffset = diskOffsets[index];
     unsigned char header[kDiskHeaderSize];
-    if (!SeekStream(file, diskOffset, SEEK_SET) || !ReadWhole(file, header, kDiskHeaderSize)) {
-        ClearSelection();
+    if (!ReaderSteps::Seek(*this, diskOffset, SEEK_SET) || !ReaderSteps::ReadWhole(*this, header, kDiskHeaderSize)) {
+        ReaderSteps::ClearSelection(*this);
         return false;
     }
 
@@ -300,52 +459,16 @@ bool D88File::SelectDisk(int index) {
         name[i] = static_cast<char>(header[kDiskNameAt + i]);
     }
     selectedDisk = index;
-    ReadTableLength();
-    ReadSides();
+    ReaderSteps::ReadTableLength(*this);
+    ReaderSteps::ReadSides(*this);
+    ReaderSteps::ReadWarnings(*this, header);
     return true;
 }
 
-// A table whose first track starts where a 160-entry table would end is
-// that shorter table: the slots from that entry on hold track data.
-void D88File::ReadTableLength() {
-    uint32_t first = 0;
-    for (int i = 0; i < kTrackCount; ++i) {
-        if (trackOffsets[i] != 0 && (first == 0 || trackOffsets[i] < first)) {
-            first = trackOffsets[i];
-        }
-    }
-    tableEntries = kTrackCount;
-    if (first >= static_cast<uint32_t>(kShortTableFirstTrack) && first < static_cast<uint32_t>(kDiskHeaderSize)) {
-        tableEntries = (static_cast<int>(first) - kTrackTableAt) / 4;
-    }
+bool D88File::HasWarning(HeaderWarning warning) const {
+    const int at = static_cast<int>(warning);
+    return selectedDisk >= 0 && at >= 0 && at < kHeaderWarningCount && warnings[at];
 }
-
-// Single-sided media store one track a cylinder, unless the disk is laid
-// out as a two-sided one: no odd track, and the first even track past 0
-// whose walk reads a header carries C = track / 2 there.
-void D88File::ReadSides() {
-    oneTrackACylinder = false;
-    if (mediaType != kMedia1D && mediaType != kMedia1DD) {
-        return;
-    }
-    for (int track = 1; track < tableEntries; track += 2) {
-        if (trackOffsets[track] != 0) {
-            oneTrackACylinder = true;
-            return;
-        }
-    }
-    for (int track = 2; track < tableEntries; track += 2) {
-        HeaderWalk walk;
-        if (ReadsAHeader(track, &walk)) {
-            oneTrackACylinder = walk.header[kSectorCAt] != TrackCylinder(track);
-            return;
-        }
-    }
-}
-
-// Whether the walk of `track` reads at least one whole sector header, which
-// `walk` then holds.
-bool D88File::ReadsAHeader(int track, HeaderWalk* walk) { return StartWalk(track, walk) && NextHeader(walk); }
 
 DiskPresence D88File::JudgeDiskPresence() {
     if (diskCount == 0) {
@@ -353,18 +476,13 @@ DiskPresence D88File::JudgeDiskPresence() {
     }
     const int selected = selectedDisk;
     DiskPresence presence = DiskPresence::kNoSector;
-    if (SelectDisk(0)) {
-        for (int track = 0; track < tableEntries && presence == DiskPresence::kNoSector; ++track) {
-            HeaderWalk walk;
-            if (ReadsAHeader(track, &walk)) {
-                presence = DiskPresence::kHoldsDisk;
-            }
-        }
+    if (SelectDisk(0) && ReaderSteps::HoldsSector(*this)) {
+        presence = DiskPresence::kHoldsDisk;
     }
     if (selected >= 0) {
         SelectDisk(selected);
     } else {
-        ClearSelection();
+        ReaderSteps::ClearSelection(*this);
     }
     return presence;
 }
@@ -395,28 +513,28 @@ TrackPlace D88File::GetTrackPlace(int track) const {
     return offset < headerEnd ? TrackPlace::kInsideHeader : TrackPlace::kInDisk;
 }
 
-SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* dest, int maxLength) {
+SectorSearch D88File::FindSector(SectorAddress at, void* dest, int maxLength) {
     SectorSearch result = {SearchEnd::kNoTrack, 0, 0, 0, 0, kStatusNormal};
-    HeaderWalk walk;
-    if (!StartWalk(track, &walk)) {
+    ReaderSteps::HeaderWalk walk;
+    if (!ReaderSteps::StartWalk(*this, at.track, &walk)) {
         result.end = walk.end;
         return result;
     }
-    while (NextHeader(&walk)) {
+    while (ReaderSteps::NextHeader(*this, &walk)) {
         result.headers = walk.headers;
         if (walk.count == 0) {
             result.end = SearchEnd::kZeroCount;
             return result;
         }
-        if (IdMatches(walk.header, c, h, r, n)) {
+        if (IdMatches(walk.header, at.c, at.h, at.r, at.n)) {
             result.end = SearchEnd::kFound;
             result.dataSize = walk.size;
             result.status = walk.header[kStatusAt];
-            result.present = PresentAt(walk.next, walk.size);
+            result.present = ReaderSteps::PresentAt(*this, walk.next, walk.size);
             const int length = walk.size < maxLength ? walk.size : maxLength;
             // Counts only what arrived: data cut off by the end of the file is short.
             if (length > 0) {
-                result.copied = ReadBytes(file, dest, length);
+                result.copied = ReaderSteps::Read(*this, dest, length);
             }
             return result;
         }
@@ -426,19 +544,19 @@ SectorSearch D88File::FindSector(int track, int c, int h, int r, int n, void* de
 }
 
 int D88File::ReadSector(int track, int c, int h, int r, int n, void* dest, int maxLength) {
-    return FindSector(track, c, h, r, n, dest, maxLength).copied;
+    return FindSector({track, c, h, r, n}, dest, maxLength).copied;
 }
 
-RunRead D88File::ReadRun(int track, int c, int h, int r, int n, void* dest, int length) {
+RunRead D88File::ReadRun(SectorAddress start, void* dest, int length) {
     unsigned char* out = static_cast<unsigned char*>(dest);
-    RunRead run = {0, {track, c, h, r, n}, {SearchEnd::kFound, 0, 0, 0, 0, kStatusNormal}, false, {}, kStatusNormal, 0};
-    int chunk = SectorSizeForCode(n);
+    RunRead run = {0, start, {SearchEnd::kFound, 0, 0, 0, 0, kStatusNormal}, false, {}, kStatusNormal, 0};
+    int chunk = SectorSizeForCode(start.n);
     while (run.done < length) {
         if (chunk > length - run.done) {
             chunk = length - run.done;
         }
         const SectorAddress at = run.failedAt;
-        run.failure = FindSector(at.track, at.c, at.h, at.r, at.n, out + run.done, chunk);
+        run.failure = FindSector(at, out + run.done, chunk);
         if (run.failure.end == SearchEnd::kFound && IsErrorStatus(run.failure.status)) {
             if (!run.marked) {
                 run.marked = true;
@@ -457,30 +575,78 @@ RunRead D88File::ReadRun(int track, int c, int h, int r, int n, void* dest, int 
 }
 
 int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int length) {
-    return ReadRun(track, c, h, r, n, dest, length).done;
+    return ReadRun({track, c, h, r, n}, dest, length).done;
 }
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
     const int entries = maxLength > 0 ? maxLength / 4 : 0;
-    return 4 * WalkTrack(track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr);
+    return 4 * ReaderSteps::WalkTrack(*this, track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr);
 }
 
 int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
-    return WalkTrack(track, maxRecords, nullptr, dest, nullptr, nullptr);
+    return ReaderSteps::WalkTrack(*this, track, maxRecords, nullptr, dest, nullptr, nullptr);
 }
 
 int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
     if (position < 0 || position >= kMaxSectorsPerTrack) {
         return -1;
     }
-    DataCopy copy = {dest, maxLength, 0};
-    return WalkTrack(track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
+    ReaderSteps::DataCopy copy = {dest, maxLength, 0};
+    return ReaderSteps::WalkTrack(*this, track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
 }
 
 TrackSummary D88File::SummarizeTrack(int track) {
     TrackSummary summary = {0, false, false, -1, -1, -1};
-    WalkTrack(track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr);
+    ReaderSteps::WalkTrack(*this, track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr);
     return summary;
+}
+
+LayoutVerdict D88File::JudgeLayout(const int* tracks, int count, TrackLayout layout) {
+    LayoutVerdict verdict = {DiskVerdict::kLayoutRead, count, 0, 0, 0, 0, 0, {}};
+    for (int i = 0; i < count; ++i) {
+        const int track = tracks[i];
+        const TrackSummary summary = SummarizeTrack(track);
+        if (!summary.regular) {
+            verdict.irregular += summary.headers > 0;
+            continue;
+        }
+        const bool read = summary.sizeCode == layout.sizeCode && summary.firstR <= layout.firstR &&
+                          summary.lastR >= layout.lastR;
+        if (read) {
+            ++verdict.layoutRead;
+            const bool byRule = summary.c == TrackCylinder(track) && summary.h == TrackHead(track);
+            verdict.otherNumbering += !byRule && summary.c == track && summary.h == 0;
+        } else {
+            ++verdict.otherLayout;
+        }
+        // Its share: the one of the same sector count, size code and fit, or a new one.
+        int at = 0;
+        while (at < verdict.shareCount && !(verdict.shares[at].layout.sectors == summary.headers &&
+                                             verdict.shares[at].layout.sizeCode == summary.sizeCode &&
+                                             verdict.shares[at].read == read)) {
+            ++at;
+        }
+        if (at == verdict.shareCount && at < kMaxLayoutShares) {
+            verdict.shares[verdict.shareCount++] = {{summary.headers, summary.sizeCode, summary.firstR, summary.lastR}, 0, read};
+        }
+        if (at < verdict.shareCount) {
+            ++verdict.shares[at].tracks;
+        }
+    }
+    // Most tracks first; shares of as many tracks keep the order they were met in.
+    for (int i = 1; i < verdict.shareCount; ++i) {
+        for (int k = i; k > 0 && verdict.shares[k].tracks > verdict.shares[k - 1].tracks; --k) {
+            std::swap(verdict.shares[k], verdict.shares[k - 1]);
+        }
+    }
+    if (2 * verdict.otherLayout > count) {
+        verdict.verdict = DiskVerdict::kOtherLayout;
+    } else if (2 * verdict.otherNumbering > count) {
+        verdict.verdict = DiskVerdict::kOtherNumbering;
+    } else if (verdict.layoutRead + verdict.otherLayout + verdict.irregular == 0 && !ReaderSteps::HoldsSector(*this)) {
+        verdict.verdict = DiskVerdict::kNoSector;
+    }
+    return verdict;
 }
 
 SectorAddress D88File::NextSector(SectorAddress at) const {
@@ -507,40 +673,170 @@ int D88File::RunSteps(SectorAddress start, int length, RunStep* steps, int maxSt
     return count;
 }
 
+bool D88File::HoldInMemory(unsigned char* buffer, int64_t capacity) {
+    if (file == nullptr || memory != nullptr || fileSize > capacity || !SeekStream(file, 0, SEEK_SET)) {
+        return false;
+    }
+    int64_t done = 0;
+    while (done < fileSize) {
+        const int64_t left = fileSize - done;
+        const int chunk = left < (1 << 30) ? static_cast<int>(left) : 1 << 30;
+        if (ReadBytes(file, buffer + done, chunk) != chunk) {
+            return false;
+        }
+        done += chunk;
+    }
+    memory = buffer;
+    memoryAt = 0;
+    return true;
+}
+
 void D88File::Close() {
     if (file != nullptr) {
         fclose(file);
     }
     file = nullptr;
+    memory = nullptr;
+    memoryAt = 0;
     diskCount = 0;
     moreDisks = false;
     fileSize = 0;
-    ClearSelection();
+    ReaderSteps::ClearSelection(*this);
 }
 
-void D88File::ClearSelection() {
-    selectedDisk = -1;
-    tableEntries = 0;
-    oneTrackACylinder = false;
-    diskOffset = -1;
-    mediaType = -1;
-    writeProtect = -1;
-    diskSize = 0;
-    std::memset(trackOffsets, 0, sizeof trackOffsets);
-    std::memset(name, 0, sizeof name);
+
+
+
+
+
+
+// Takes `stream` as the image and indexes its disks.
+void ReaderSteps::Index(D88File& reader, FILE* stream, int64_t size) {
+    reader.file = stream;
+    reader.fileSize = size;
+
+    int64_t offset = 0;
+    unsigned char header[kDiskHeaderSize];
+    while (reader.diskCount < kMaxDisks) {
+        reader.diskOffsets[reader.diskCount] = offset;
+        if (!Seek(reader, offset, SEEK_SET) || !ReadWhole(reader, header, kDiskHeaderSize)) {
+            return;
+        }
+        offset += ReadLe32(header + kDiskSizeAt);
+        ++reader.diskCount;
+    }
+    reader.moreDisks = Seek(reader, offset, SEEK_SET) && ReadWhole(reader, header, kDiskHeaderSize);
 }
+
+void ReaderSteps::ClearSelection(D88File& reader) {
+    reader.selectedDisk = -1;
+    reader.tableEntries = 0;
+    reader.oneTrackACylinder = false;
+    reader.diskOffset = -1;
+    reader.mediaType = -1;
+    reader.writeProtect = -1;
+    reader.diskSize = 0;
+    std::memset(reader.trackOffsets, 0, sizeof reader.trackOffsets);
+    std::memset(reader.name, 0, sizeof reader.name);
+    std::memset(reader.warnings, 0, sizeof reader.warnings);
+}
+
+// A table whose first track starts where a 160-entry table would end is
+// that shorter table: the slots from that entry on hold track data. Only the
+// first 160 slots are looked at: in such a table the last four hold the
+// first sector header, whose sector count would pass for a small entry.
+void ReaderSteps::ReadTableLength(D88File& reader) {
+    uint32_t first = 0;
+    for (int i = 0; i < kShortTableSlots; ++i) {
+        if (reader.trackOffsets[i] != 0 && (first == 0 || reader.trackOffsets[i] < first)) {
+            first = reader.trackOffsets[i];
+        }
+    }
+    reader.tableEntries = kTrackCount;
+    if (first >= static_cast<uint32_t>(kShortTableFirstTrack) && first < static_cast<uint32_t>(kDiskHeaderSize)) {
+        reader.tableEntries = (static_cast<int>(first) - kTrackTableAt) / 4;
+    }
+}
+
+// How the disk numbers its tracks, from the first headers of its tracks past
+// 0: one track a cylinder (track T is C T, H 0) or by the track rule,
+// whichever more of them carry, up to kNumberingVotes of them. Where they
+// tell neither, single-sided media with an odd track are one track a
+// cylinder, and every other disk goes by the rule.
+void ReaderSteps::ReadSides(D88File& reader) {
+    reader.oneTrackACylinder = false;
+    bool oddTrack = false;
+    for (int track = 1; track < reader.tableEntries && !oddTrack; track += 2) {
+        oddTrack = reader.trackOffsets[track] != 0;
+    }
+    int oneSided = 0;
+    int twoSided = 0;
+    for (int track = 1; track < reader.tableEntries && oneSided + twoSided < kNumberingVotes; ++track) {
+        HeaderWalk walk;
+        if (!ReadsAHeader(reader, track, &walk)) {
+            continue;
+        }
+        const int c = walk.header[kSectorCAt];
+        const int h = walk.header[kSectorHAt];
+        oneSided += c == track && h == 0;
+        twoSided += c == TrackCylinder(track) && h == TrackHead(track);
+    }
+    const bool singleSidedMedia = IsSingleSidedMedia(reader.mediaType);
+    reader.oneTrackACylinder = oneSided != twoSided ? oneSided > twoSided : singleSidedMedia && oddTrack;
+    const bool knownMedia = IsKnownMedia(reader.mediaType);
+    reader.warnings[static_cast<int>(HeaderWarning::kTwoSidedNumbering)] =
+        singleSidedMedia && oddTrack && !reader.oneTrackACylinder;
+    reader.warnings[static_cast<int>(HeaderWarning::kOneSidedNumbering)] =
+        knownMedia && !singleSidedMedia && reader.oneTrackACylinder;
+}
+
+// What the header at hand says that disagrees with the file or with what
+// writers store.
+void ReaderSteps::ReadWarnings(D88File& reader, const unsigned char* header) {
+    bool* warnings = reader.warnings;
+    const int64_t end = reader.diskOffset + reader.diskSize;
+    const bool last = reader.selectedDisk == reader.diskCount - 1 && !reader.moreDisks;
+    warnings[static_cast<int>(HeaderWarning::kSizePastFile)] = end > reader.fileSize;
+    warnings[static_cast<int>(HeaderWarning::kSizeShortOfFile)] = last && end < reader.fileSize;
+    warnings[static_cast<int>(HeaderWarning::kSizeInsideHeader)] = reader.diskSize < kDiskHeaderSize;
+    warnings[static_cast<int>(HeaderWarning::kNameUnterminated)] =
+        std::memchr(header + kDiskNameAt, 0, kDiskNameFieldSize) == nullptr;
+    bool reserved = false;
+    for (int i = 0; i < kReservedSize; ++i) {
+        reserved = reserved || header[kReservedAt + i] != 0;
+    }
+    warnings[static_cast<int>(HeaderWarning::kReservedNotZero)] = reserved;
+    warnings[static_cast<int>(HeaderWarning::kWriteProtectUnknown)] =
+        reader.writeProtect != kWriteProtectOff && reader.writeProtect != kWriteProtectOn;
+    warnings[static_cast<int>(HeaderWarning::kMediaUnknown)] = !IsKnownMedia(reader.mediaType);
+}
+
+// Whether any track of the selected disk leads to a whole sector header.
+bool ReaderSteps::HoldsSector(D88File& reader) {
+    for (int track = 0; track < reader.tableEntries; ++track) {
+        HeaderWalk walk;
+        if (ReadsAHeader(reader, track, &walk)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the walk of `track` reads at least one whole sector header, which
+// `walk` then holds.
+bool ReaderSteps::ReadsAHeader(D88File& reader, int track, HeaderWalk* walk) { return StartWalk(reader, track, walk) && NextHeader(reader, walk); }
 
 // Starts the walk of `track` of the selected disk: the stream at its first
 // sector header. False, with the reason in walk->end, when the track is
 // absent or out of reach; a track that starts past the end of the file is,
 // whether the stream would refuse such a position or not.
-bool D88File::StartWalk(int track, HeaderWalk* walk) {
+bool ReaderSteps::StartWalk(D88File& reader, int track, HeaderWalk* walk) {
     *walk = HeaderWalk{0, 0, 0, 0, 0, SearchEnd::kNoTrack, {}};
-    if (file == nullptr || selectedDisk < 0) {
+    if (reader.file == nullptr || reader.selectedDisk < 0) {
         walk->end = SearchEnd::kNoDisk;
         return false;
     }
-    const TrackPlace place = GetTrackPlace(track);
+    const TrackPlace place = reader.GetTrackPlace(track);
     if (place == TrackPlace::kAbsent) {
         return false;
     }
@@ -548,12 +844,12 @@ bool D88File::StartWalk(int track, HeaderWalk* walk) {
         walk->end = SearchEnd::kTrackPastDisk;
         return false;
     }
-    walk->next = diskOffset + trackOffsets[track];
-    if (walk->next >= fileSize) {
+    walk->next = reader.diskOffset + reader.trackOffsets[track];
+    if (walk->next >= reader.fileSize) {
         walk->end = SearchEnd::kFileEnded;
         return false;
     }
-    if (!SeekStream(file, walk->next, SEEK_SET)) {
+    if (!Seek(reader, walk->next, SEEK_SET)) {
         walk->end = SearchEnd::kTrackUnreachable;
         return false;
     }
@@ -563,9 +859,9 @@ bool D88File::StartWalk(int track, HeaderWalk* walk) {
 // Moves the walk past the data of the header it read last (unless the
 // caller has read that data itself, which ends its walk) and reads the next
 // header. False, with the reason in walk->end, when the walk is over.
-bool D88File::NextHeader(HeaderWalk* walk) {
+bool ReaderSteps::NextHeader(D88File& reader, HeaderWalk* walk) {
     if (walk->headers > 0) {
-        if (!SkipData(walk->next, walk->size)) {
+        if (!SkipData(reader, walk->next, walk->size)) {
             walk->end = SearchEnd::kFileEnded;
             return false;
         }
@@ -579,7 +875,7 @@ bool D88File::NextHeader(HeaderWalk* walk) {
             return false;
         }
     }
-    if (!ReadWhole(file, walk->header, kSectorHeaderSize)) {
+    if (!ReadWhole(reader, walk->header, kSectorHeaderSize)) {
         walk->end = SearchEnd::kFileEnded;
         return false;
     }
@@ -592,8 +888,8 @@ bool D88File::NextHeader(HeaderWalk* walk) {
 }
 
 // How many of `size` data bytes starting at `position` the file holds.
-int D88File::PresentAt(int64_t position, int size) const {
-    const int64_t left = fileSize - position;
+int ReaderSteps::PresentAt(const D88File& reader, int64_t position, int size) {
+    const int64_t left = reader.fileSize - position;
     if (left <= 0) {
         return 0;
     }
@@ -606,13 +902,13 @@ int D88File::PresentAt(int64_t position, int size) const {
 // goes to `lastData`. Unlike a search, the walk goes on past a count of 0
 // and past a sector found. Each record says what a search for its own ID
 // returns, by the rules of FindSector.
-int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
+int ReaderSteps::WalkTrack(D88File& reader, int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
                        DataCopy* lastData) {
     HeaderWalk walk;
-    if (!StartWalk(track, &walk)) {
+    if (!StartWalk(reader, track, &walk)) {
         return 0;
     }
-    const CylinderHead own = GetTrackCylinderHead(track);
+    const CylinderHead own = reader.GetTrackCylinderHead(track);
     bool searchesEnded = false;
     // What the headers so far have in common, for the summary.
     unsigned char first[kSectorHeaderSize] = {};
@@ -621,7 +917,7 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
     int lowR = 255;
     int highR = 0;
     int listed = 0;
-    while (listed < maxSectors && NextHeader(&walk)) {
+    while (listed < maxSectors && NextHeader(reader, &walk)) {
         const unsigned char* header = walk.header;
         const bool offTrack = header[kSectorCAt] != own.c || header[kSectorHAt] != own.h;
         if (ids != nullptr) {
@@ -632,7 +928,8 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
             record = SectorRecord{header[kSectorCAt],    header[kSectorHAt], header[kSectorRAt],
                                   header[kSectorNAt],    walk.count,         walk.size,
                                   header[kDeletedMarkAt], header[kStatusAt], SearchReach::kFound,
-                                  PresentAt(walk.next, walk.size), listed,   walk.at, offTrack};
+                                  PresentAt(reader, walk.next, walk.size), listed,   walk.at, offTrack,
+                                  header[kDensityAt]};
             if (searchesEnded) {
                 record.reach = SearchReach::kPastZeroCount;
             } else if (walk.count == 0) {
@@ -657,7 +954,7 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
         if (lastData != nullptr && listed == maxSectors) {
             // The data of the last header asked for is copied, not passed over.
             const int length = walk.size < lastData->maxLength ? walk.size : lastData->maxLength;
-            lastData->copied = length > 0 ? ReadBytes(file, lastData->dest, length) : 0;
+            lastData->copied = length > 0 ? Read(reader, lastData->dest, length) : 0;
         }
     }
     if (records != nullptr) {
@@ -672,6 +969,8 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
             summary->sizeCode = first[kSectorNAt];
             summary->firstR = lowR;
             summary->lastR = highR;
+            summary->c = first[kSectorCAt];
+            summary->h = first[kSectorHAt];
         }
     }
     return listed;
@@ -681,17 +980,17 @@ int D88File::WalkTrack(int track, int maxSectors, unsigned char* ids, SectorReco
 // when the file ends inside them, however they would be skipped. A seek costs
 // a system call even when the bytes are already in the stream's buffer, so
 // sizes up to a sector's usual few KiB are read through that buffer instead.
-bool D88File::SkipData(int64_t position, int size) {
+bool ReaderSteps::SkipData(D88File& reader, int64_t position, int size) {
     if (size == 0) {
         return true;
     }
-    if (PresentAt(position, size) < size) {
+    if (PresentAt(reader, position, size) < size) {
         return false;
     }
-    if (size <= static_cast<int>(sizeof skipped)) {
-        return ReadWhole(file, skipped, size);
+    if (size <= static_cast<int>(sizeof reader.skipped)) {
+        return ReadWhole(reader, reader.skipped, size);
     }
-    return SeekStream(file, size, SEEK_CUR);
+    return Seek(reader, size, SEEK_CUR);
 }
 
 }  // namespace dorvak

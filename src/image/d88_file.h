@@ -6,11 +6,20 @@
 // followed by its data. The reader indexes the disks of a file, selects one,
 // and reads its sectors by track index and sector ID (C, H, R, N).
 //
-// Failures are results: false, a byte count of 0 (or -1 from ReadSectorAt,
-// for a position the walk has no header at), or a result that says how an
-// operation ended; every result enum has a name function for listings and
-// messages. Nothing is printed and nothing is allocated; the image is read
-// through one buffered C stream.
+// How calls fail, one rule for all: a call that only opens, selects or closes
+// returns bool (or OpenResult, which says why); a call that copies bytes
+// returns how many arrived, 0 when none did, and -1 only where 0 is itself
+// an answer (ReadSectorAt: a sector of 0 bytes, against no such sector); a
+// call that searches or judges returns a struct or enum that says how it
+// ended. Every enum has a name function, for listings and messages. Nothing
+// is printed and nothing is allocated; the image is read through one
+// buffered C stream.
+//
+// Threads: a reader is used by one thread at a time (every call positions
+// its stream); readers of their own, on one file or on several, may be used
+// by as many threads at once. What a getter returns lives as long as the
+// selection it came from: GetDiskName's text until the next SelectDisk,
+// Open, OpenImage, OpenStream, Close or the reader's end.
 //
 // Counts of sector headers keep three words apart: the headers a walk visits
 // (SectorSearch::headers, TrackSummary::headers), the sector count a header
@@ -36,11 +45,14 @@ constexpr int kMaxSectorsPerTrack = 65535;
 constexpr int kMaxSectorDataSize = 65535;
 
 // Some writers make a shorter track table: 160 entries and a 672-byte disk
-// header, the first track right after it. A disk whose smallest track entry
-// other than 0 lies from kShortTableFirstTrack up to the full header's end
-// has a table that ends at that entry; the slots from there on are track
-// data, not entries, and those track indices are absent.
+// header, the first track right after it, so that slots 160 to 163 hold that
+// track's first sector header. A disk whose smallest track entry other than
+// 0 among the first kShortTableSlots slots lies from kShortTableFirstTrack
+// up to the full header's end has a table that ends at that entry; the slots
+// from there on are track data, not entries, and those track indices are
+// absent.
 constexpr int kShortTableFirstTrack = 0x2A0;
+constexpr int kShortTableSlots = 160;
 
 // The R of a track's first and last sector until SetSectorRange says otherwise.
 constexpr int kDefaultFirstSector = 1;
@@ -126,6 +138,15 @@ enum class SearchReach : uint8_t {
     kZeroCount,     // nothing: this header's sector count of 0 ends the search
     kPastZeroCount  // nothing: an earlier header's count of 0 ends the search
 };
+// The mark of a reach as listings give it: "found", "shadowed", "count-0",
+// "past-count-0".
+const char* SearchReachName(SearchReach reach);
+
+// The media-type byte of a disk header, by name: "2D" (0x00), "2DD" (0x10),
+// "2HD" (0x20), "1D" (0x30), "1DD" (0x40); "unknown" for any other byte.
+const char* MediaName(int mediaType);
+// True for the media types of single-sided disks, 1D and 1DD.
+bool IsSingleSidedMedia(int mediaType);
 
 // One sector header as stored, for callers that show a track.
 struct SectorRecord {
@@ -135,14 +156,37 @@ struct SectorRecord {
     uint8_t n;
     int statedCount;  // the sector count this header states for its track
     int dataSize;     // bytes of data after the header, up to kMaxSectorDataSize
-    uint8_t deleted;  // 0x10 marks deleted data
+    uint8_t deleted;  // 0x10 marks deleted data; 0x00 none; writers store nothing else
     uint8_t status;   // 0, or the disk controller's error status
     SearchReach reach = SearchReach::kFound;
     int present = 0;   // bytes of the data the file holds, up to dataSize
     int position = 0;  // where the header stands in the track, 0 for the first
     int64_t at = 0;    // where the header starts in the file
     bool offTrack = false;  // its C or H is not the one the disk stores its track under
+    uint8_t density = 0;    // the recording density byte: 0x00 double, 0x40 single, 0x01 high
 };
+
+// What a listed sector is, in one word. When several hold, the first of
+// this order is the sector's state: unreachable, error-marked, cut-off,
+// short, deleted-data, off-track; whole when none does. kMissing is no
+// listed sector's state: it is a sector sought that no search finds, and
+// how that search ended (SearchEnd) says why.
+enum class SectorState {
+    kWhole,        // 128 << N bytes or more, all in the file, none of the below
+    kUnreachable,  // a search for its ID returns another sector or nothing (SearchReach)
+    kErrorMarked,  // its status byte records a read error (IsErrorStatus)
+    kCutOff,       // the file ends inside its data
+    kShort,        // its header states fewer bytes than 128 << N
+    kDeletedData,  // deleted data, by the deleted mark or the status byte
+    kOffTrack,     // its C or H is not the one the disk stores its track under
+    kMissing,
+};
+SectorState ClassifySector(const SectorRecord& sector);
+// Whether the file ends inside the sector's data.
+inline bool IsCutOff(const SectorRecord& sector) { return sector.present < sector.dataSize; }
+// The name of a state as listings give it: "whole", "unreachable",
+// "error-marked", "cut-off", "short", "deleted-data", "off-track", "missing".
+const char* SectorStateName(SectorState state);
 
 // What one walk over every sector header of a track found, for callers that
 // judge a track as a whole without listing it.
@@ -151,13 +195,82 @@ struct TrackSummary {
     bool offTrack;  // some header's C or H is not the one the disk stores the track under
     // A regular track: every header states the track's sector count and the
     // same C, H and N, each holds 128 << N bytes, and the R run without a gap
-    // or a repeat from firstR to lastR. sizeCode, firstR and lastR are then
-    // that layout; otherwise they are -1.
+    // or a repeat from firstR to lastR. sizeCode, firstR, lastR, c and h are
+    // then that layout and the C and H its headers carry; otherwise -1.
     bool regular;
     int sizeCode;
     int firstR;
     int lastR;
+    int c = -1;
+    int h = -1;
 };
+
+// A layout of regular tracks: so many sectors of size code sizeCode,
+// numbered R firstR to lastR.
+struct TrackLayout {
+    int sectors;
+    int sizeCode;
+    int firstR;
+    int lastR;
+};
+
+// What a disk is against the layout a caller reads on some of its tracks
+// (dorvak's cut: sectors 1 to 5 of 1,024 bytes on the plan's tracks).
+enum class DiskVerdict {
+    kLayoutRead,      // most of those tracks are not of another layout: the caller's disk
+    kOtherNumbering,  // most hold the layout read, numbered one track a cylinder
+                      // (track T as C T, H 0) where the track rule reads C T / 2, H T mod 2
+    kOtherLayout,     // most hold another regular layout: probably another disk
+    kNoSector,        // no track of the disk leads to a sector header
+};
+// The name of a verdict as listings give it: "cut-layout", "other-numbering",
+// "other-layout", "no-sector".
+const char* DiskVerdictName(DiskVerdict verdict);
+
+// How many regular tracks of the tracks judged hold one layout.
+struct LayoutShare {
+    TrackLayout layout;  // R from the first track of the share
+    int tracks;
+    bool read;  // it is the layout read
+};
+// Distinct layouts a verdict keeps apart, at the most; the tracks of any
+// further layout are counted, but the layout is not kept.
+constexpr int kMaxLayoutShares = 16;
+
+// The verdict on a disk, with what the tracks judged hold. A regular track
+// holds the layout read when its size code is the layout's and its R run
+// takes in the layout's (more sectors do not matter); layouts are told apart
+// by their sector count and size code.
+struct LayoutVerdict {
+    DiskVerdict verdict;
+    int tracks;           // tracks judged
+    int layoutRead;       // of them, regular tracks of the layout read
+    int otherNumbering;   // of those, numbered one track a cylinder against the track rule
+    int otherLayout;      // regular tracks of another layout
+    int irregular;        // tracks that hold sector headers but are not regular
+    int shareCount;       // entries of `shares`
+    LayoutShare shares[kMaxLayoutShares];  // every layout of the regular tracks, most tracks first
+};
+
+// What a disk header says that disagrees with the file or with what writers
+// store. A warning changes nothing the reader does.
+enum class HeaderWarning {
+    kSizePastFile,         // the disk size reaches past the end of the file
+    kSizeShortOfFile,      // the last disk ends before the file does, and no disk header follows
+    kSizeInsideHeader,     // the disk size is smaller than a disk header: the next disk starts inside it
+    kNameUnterminated,     // the 17-byte name field holds no NUL
+    kReservedNotZero,      // a reserved byte (0x11 to 0x19) is not 0
+    kWriteProtectUnknown,  // the write-protect byte is neither 0x00 nor 0x10
+    kMediaUnknown,         // the media byte is none of 2D, 2DD, 2HD, 1D, 1DD
+    kTwoSidedNumbering,    // single-sided media whose odd tracks are numbered by the track rule
+    kOneSidedNumbering,    // two-sided media whose tracks are numbered one track a cylinder
+};
+constexpr int kHeaderWarningCount = 9;
+// The name of a warning as listings give it: "size-past-file",
+// "size-short-of-file", "size-inside-header", "name-unterminated",
+// "reserved-not-zero", "write-protect-unknown", "media-unknown",
+// "two-sided-numbering", "one-sided-numbering".
+const char* HeaderWarningName(HeaderWarning warning);
 
 // Whether a file holds a D88 disk at all: a whole disk header, and on the
 // first disk a track whose walk reads at least one whole sector header.
@@ -169,6 +282,9 @@ enum class DiskPresence {
 // What a file that holds no disk is, in words that follow its size
 // ("shorter than a disk header (688 bytes)"); nullptr for kHoldsDisk.
 const char* DiskPresenceName(DiskPresence presence);
+// The name of a presence as listings give it, the file's verdict:
+// "holds-disk", "shorter-than-header", "no-sector".
+const char* DiskPresenceKey(DiskPresence presence);
 
 // A run read: the bytes read in whole steps and, when the run fell short,
 // which step and how its search ended (its copied bytes stand at `done`).
@@ -239,6 +355,12 @@ public:
     bool OpenStream(FILE* stream);
     // Closes the image, if one is open, and forgets its disks and selection.
     void Close();
+    // Reads the whole open image into `buffer`, which the caller keeps until
+    // the image is closed, and from then on reads it there rather than
+    // through its stream: a listing that walks far and wide costs no system
+    // call a header. False, and the stream read as before, when no image is
+    // open, it is larger than `capacity` bytes, or it can't be read whole.
+    bool HoldInMemory(unsigned char* buffer, int64_t capacity);
 
     // The disks indexed, 0 to kMaxDisks.
     int GetDiskCount() const { return diskCount; }
@@ -279,24 +401,25 @@ public:
     uint32_t GetTrackOffset(int track) const;
     // Where that entry points.
     TrackPlace GetTrackPlace(int track) const;
-    // The cylinder and head the selected disk stores track `track` under: by
-    // the track rule, except on single-sided media (1D, 1DD) laid out one
-    // track a cylinder, where track T is C T, H 0. Such a disk laid out as
-    // two-sided (odd tracks absent, even track T on cylinder T / 2) keeps the
-    // track rule.
+    // The cylinder and head the selected disk stores track `track` under, as
+    // its sector headers number the tracks: by the track rule, or one track a
+    // cylinder (track T is C T, H 0) when more of the first headers of the
+    // tracks past 0 are numbered so than by the rule. Where the headers tell
+    // neither, single-sided media (1D, 1DD) with an odd track present are one
+    // track a cylinder. Media and numbering that disagree are a warning.
     CylinderHead GetTrackCylinderHead(int track) const;
 
-    // Searches `track` for the first sector with ID (c, h, r, n) and copies at
-    // most maxLength bytes of its data; says how the search ended.
-    SectorSearch FindSector(int track, int c, int h, int r, int n, void* dest, int maxLength);
+    // Searches at.track for the first sector with ID (at.c, at.h, at.r,
+    // at.n) and copies at most maxLength bytes of its data; says how the
+    // search ended.
+    SectorSearch FindSector(SectorAddress at, void* dest, int maxLength);
     // The short form of FindSector: the bytes that arrived, 0 when not found.
     int ReadSector(int track, int c, int h, int r, int n, void* dest, int maxLength);
 
-    // Reads consecutive sectors from (c, h, r, n) in `track` on, in steps of
-    // 128 << n bytes, moving to the next head and track after the last R
-    // (NextSector); says where a short run stopped and which sector read
-    // carries an error status.
-    RunRead ReadRun(int track, int c, int h, int r, int n, void* dest, int length);
+    // Reads consecutive sectors from `start` on, in steps of 128 << N bytes,
+    // moving to the next head and track after the last R (NextSector); says
+    // where a short run stopped and which sector read carries an error status.
+    RunRead ReadRun(SectorAddress start, void* dest, int length);
     // The short form of ReadRun: the bytes read in whole steps.
     int ReadSectors(int track, int c, int h, int r, int n, void* dest, int length);
     // The steps of a run of `length` bytes from `start`, in order, at most
@@ -324,37 +447,18 @@ public:
     // arrived, or -1 when the walk has no such header.
     int ReadSectorAt(int track, int position, void* dest, int maxLength);
 
-private:
-    // One walk over the sector headers of a track, the one every search and
-    // listing makes: from the track's entry, header after header, each
-    // followed by its data, until the file ends, a header's count says it
-    // is the track's last, or kMaxSectorsPerTrack headers were read.
-    struct HeaderWalk {
-        int64_t at;      // where the header read last starts in the file
-        int64_t next;    // where its data starts
-        int headers;     // headers read so far
-        int count;       // the sector count the header read last states
-        int size;        // and its data size
-        SearchEnd end;   // why the walk is over, once it is
-        unsigned char header[16];
-    };
-    bool StartWalk(int track, HeaderWalk* walk);
-    bool NextHeader(HeaderWalk* walk);
-    bool ReadsAHeader(int track, HeaderWalk* walk);
+    // Judges the selected disk by `count` of its tracks against `layout`
+    // (see LayoutVerdict), walking each of them once.
+    LayoutVerdict JudgeLayout(const int* tracks, int count, TrackLayout layout);
+    // Whether the selected disk's header says `warning`; false when no disk
+    // is selected.
+    bool HasWarning(HeaderWarning warning) const;
 
-    void Index(FILE* stream, int64_t size);
-    void ClearSelection();
-    void ReadTableLength();
-    void ReadSides();
-    bool SkipData(int64_t position, int size);
-    struct DataCopy {
-        void* dest;
-        int maxLength;
-        int copied;
-    };
-    int WalkTrack(int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
-                  DataCopy* lastData);
-    int PresentAt(int64_t position, int size) const;
+private:
+    // The reader's own steps (indexing, selecting, and the walk over a
+    // track's sector headers that every search, listing and judgement
+    // makes), in d88_file.cpp.
+    friend struct ReaderSteps;
 
     FILE* file;
     int diskCount;
@@ -372,6 +476,10 @@ private:
     int mediaType;
     int writeProtect;
     char name[kDiskNameLength + 1];
+    bool warnings[kHeaderWarningCount];
+    // The image's bytes when HoldInMemory holds them, and where reads stand.
+    const unsigned char* memory;
+    int64_t memoryAt;
     // Sector data a walk passes over is read into this rather than sought
     // past, up to its size (see SkipData).
     unsigned char skipped[4096];

@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cstdlib>
+
 #include "../console/standard_streams.h"
 #include "../image/d88_file.h"
+#include "../tool/cut_plan.h"
 #include "dorvak/version.h"
 
 using namespace dorvak;
@@ -31,8 +34,17 @@ constexpr char kUsage[] =
 constexpr int kDefaultSectorLimit = 256;
 constexpr int kDefaultFileLimit = 100000;
 
-constexpr uint8_t kDeletedData = 0x10;
 constexpr int kWriteProtected = 0x10;
+// The deleted mark as writers store it; a sector header with another byte
+// there is shown with that byte.
+constexpr uint8_t kDeletedData = 0x10;
+// Density bytes with a name of their own; any other byte but 0x00 (double
+// density, the usual) is shown as it is.
+constexpr uint8_t kSingleDensity = 0x40;
+constexpr uint8_t kHighDensity = 0x01;
+
+// A file up to this size is read into memory whole and listed from there.
+constexpr int64_t kMaxHeldFile = int64_t{1} << 30;
 
 // The image d88ls lists.
 D88File g_listedImage;
@@ -90,37 +102,43 @@ const WalkStart* EarlierWalk(int64_t at, int disk, int track) {
     return nullptr;
 }
 
-const char* MediaName(int type) {
-    switch (type) {
-        case 0x00: return "2D";
-        case 0x10: return "2DD";
-        case 0x20: return "2HD";
-        case 0x30: return "1D";
-        case 0x40: return "1DD";
-        default: return "unknown";
-    }
-}
-
 // The mark of a sector that a search for its ID does not return, or nullptr.
-const char* ReachMark(SearchReach reach) {
-    switch (reach) {
-        case SearchReach::kFound: return nullptr;
-        case SearchReach::kShadowed: return "shadowed";
-        case SearchReach::kZeroCount: return "count-0";
-        case SearchReach::kPastZeroCount: return "past-count-0";
+const char* ReachMark(SearchReach reach) { return reach == SearchReach::kFound ? nullptr : SearchReachName(reach); }
+
+// The mark of a deleted byte: "deleted" for the deleted mark, the byte
+// itself for any other but 0x00; nullptr for 0x00.
+const char* DeletedMark(uint8_t deleted, char (&other)[16]) {
+    if (deleted == 0) {
+        return nullptr;
     }
-    return nullptr;
+    if (deleted == kDeletedData) {
+        return "deleted";
+    }
+    snprintf(other, sizeof other, "deleted-0x%02X", deleted);
+    return other;
 }
 
-// A sector's marks, in the order both listings give them: deleted data, the
-// status byte, data the file cuts off, and a search for its ID that does not
-// return it. An absent mark is nullptr.
+// The mark of a density byte other than double density, or nullptr.
+const char* DensityMark(uint8_t density, char (&other)[16]) {
+    switch (density) {
+        case 0: return nullptr;
+        case kSingleDensity: return "single-density";
+        case kHighDensity: return "high-density";
+        default: snprintf(other, sizeof other, "density-0x%02X", density); return other;
+    }
+}
+
+// A sector's marks, in the order both listings give them: the density, deleted
+// data, the status byte, data the file cuts off, and a search for its ID that
+// does not return it. An absent mark is nullptr.
 struct SectorMarks {
     explicit SectorMarks(const SectorRecord& s)
-        : names{s.deleted == kDeletedData ? "deleted" : nullptr, StatusName(s.status, other),
-                s.present < s.dataSize ? "cut-off" : nullptr, ReachMark(s.reach)} {}
-    char other[16];
-    const char* names[4];
+        : names{DensityMark(s.density, density), DeletedMark(s.deleted, deleted), StatusName(s.status, status),
+                IsCutOff(s) ? "cut-off" : nullptr, ReachMark(s.reach)} {}
+    char density[16];
+    char deleted[16];
+    char status[16];
+    const char* names[5];
 };
 
 // Writes a disk name with every byte that is not plain printable ASCII (and
@@ -227,6 +245,22 @@ void PrintDisk(FILE* out, const D88File& image, int index) {
             image.GetTrackTableEntries());
 }
 
+// The disk's warnings, a line each, and its verdict: for another layout or
+// numbering, with what the plan's tracks hold.
+void PrintDiskVerdict(FILE* out, const D88File& image, const LayoutVerdict& verdict) {
+    for (int i = 0; i < kHeaderWarningCount; ++i) {
+        if (image.HasWarning(static_cast<HeaderWarning>(i))) {
+            fprintf(out, "warning %s\n", HeaderWarningName(static_cast<HeaderWarning>(i)));
+        }
+    }
+    fprintf(out, "verdict %s", DiskVerdictName(verdict.verdict));
+    if (verdict.verdict == DiskVerdict::kOtherLayout || verdict.verdict == DiskVerdict::kOtherNumbering) {
+        fputs(": the plan's tracks hold ", out);
+        PrintTrackLayouts(out, verdict);
+    }
+    fputc('\n', out);
+}
+
 // One sector: its ID, then "=SIZE" when the data size is not 128 << N, then
 // "+MARK" for each damage or special mark of its header, for data the file
 // cuts off, and for a sector that a search for its ID does not return.
@@ -270,19 +304,49 @@ void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
 
 // The JSON listing: the same facts, with names in full.
 
-void PrintJsonDisk(FILE* out, const D88File& image, int index) {
+void PrintJsonDisk(FILE* out, const D88File& image, int index, const LayoutVerdict& verdict) {
     fprintf(out, "{\"index\":%d,\"name\":\"", index);
     PrintEscaped(out, image.GetDiskName(), true);
     const int media = image.GetMediaType();
     fprintf(out, "\",\"mediaType\":%d,\"media\":\"%s\",\"writeProtect\":%d,\"size\":%" PRIu32 ",\"offset\":%" PRId64
-           ",\"trackTable\":%d,\"tracks\":[",
+           ",\"trackTable\":%d,\"warnings\":[",
            media, MediaName(media), image.GetWriteProtect(), image.GetDiskSize(), image.GetDiskOffset(),
            image.GetTrackTableEntries());
+    const char* separator = "";
+    for (int i = 0; i < kHeaderWarningCount; ++i) {
+        if (image.HasWarning(static_cast<HeaderWarning>(i))) {
+            fprintf(out, "%s\"%s\"", separator, HeaderWarningName(static_cast<HeaderWarning>(i)));
+            separator = ",";
+        }
+    }
+    fprintf(out,
+            "],\"verdict\":\"%s\",\"planTracks\":{\"judged\":%d,\"cutLayout\":%d,\"otherNumbering\":%d,"
+            "\"otherLayout\":%d,\"irregular\":%d},\"layouts\":[",
+            DiskVerdictName(verdict.verdict), verdict.tracks, verdict.layoutRead, verdict.otherNumbering,
+            verdict.otherLayout, verdict.irregular);
+    for (int i = 0; i < verdict.shareCount; ++i) {
+        const LayoutShare& share = verdict.shares[i];
+        fprintf(out, "%s{\"sectors\":%d,\"sizeCode\":%d,\"firstR\":%d,\"lastR\":%d,\"tracks\":%d,\"cutLayout\":%s}",
+                i == 0 ? "" : ",", share.layout.sectors, share.layout.sizeCode, share.layout.firstR, share.layout.lastR,
+                share.tracks, share.read ? "true" : "false");
+    }
+    fputs("],\"layoutLine\":", out);
+    if (verdict.verdict == DiskVerdict::kOtherLayout || verdict.verdict == DiskVerdict::kOtherNumbering) {
+        fputs("\"the plan's tracks hold ", out);
+        PrintTrackLayouts(out, verdict);
+        fputc('"', out);
+    } else {
+        fputs("null", out);
+    }
+    fputs(",\"tracks\":[", out);
 }
 
 void PrintJsonSector(FILE* out, const SectorRecord& s) {
-    fprintf(out, "{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,\"marks\":[",
-           s.c, s.h, s.r, s.n, s.statedCount, s.dataSize, s.present, s.status);
+    fprintf(out,
+            "{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,"
+            "\"density\":%d,\"deleted\":%d,\"state\":\"%s\",\"marks\":[",
+            s.c, s.h, s.r, s.n, s.statedCount, s.dataSize, s.present, s.status, s.density, s.deleted,
+            SectorStateName(ClassifySector(s)));
     const char* separator = "";
     SectorMarks marks(s);
     for (const char* mark : marks.names) {
@@ -316,7 +380,13 @@ void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {
 // Lists disk `disk`, which is selected, with its present tracks unless only
 // the disk is asked for.
 void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool json, bool disksOnly) {
-    json ? PrintJsonDisk(out, image, disk) : PrintDisk(out, image, disk);
+    const LayoutVerdict verdict = JudgeLayout(image);
+    if (json) {
+        PrintJsonDisk(out, image, disk, verdict);
+    } else {
+        PrintDisk(out, image, disk);
+        PrintDiskVerdict(out, image, verdict);
+    }
     bool first = true;
     for (int track = 0; track < kTrackCount && !disksOnly && !ferror(out); ++track) {
         const TrackFacts facts = ReadTrack(image, disk, track, state);
@@ -354,10 +424,16 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
             fprintf(out, "more disk headers follow disk %d; they are not read\n", disks - 1);
         }
     }
+    char size[32];
+    GroupedNumber(image.GetFileSize(), size);
+    const char* noDisk = DiskPresenceName(presence);
+    // A file that holds no disk says so first; what its headers would hold
+    // comes with --all.
+    const bool listDisks = noDisk == nullptr || options.json || options.all;
     bool whole = true;
     bool firstDisk = true;
     // A listing that can't be written is not read on: the caller tells why.
-    for (int disk = 0; disk < disks && !ferror(out) && !state.stopped; ++disk) {
+    for (int disk = 0; disk < disks && listDisks && !ferror(out) && !state.stopped; ++disk) {
         if (options.only >= 0 && disk != options.only) {
             continue;
         }
@@ -372,9 +448,6 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
         ListDisk(out, image, disk, state, options.json, options.disksOnly);
         firstDisk = false;
     }
-    char size[32];
-    GroupedNumber(image.GetFileSize(), size);
-    const char* noDisk = DiskPresenceName(presence);
     if (options.json) {
         fputs("]", out);
         if (state.limitReached) {
@@ -387,7 +460,7 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
         if (noDisk != nullptr) {
             fprintf(out, ",\"noDisk\":\"%s bytes, %s\"", size, noDisk);
         }
-        fputs("}\n", out);
+        fprintf(out, ",\"verdict\":\"%s\"}\n", DiskPresenceKey(presence));
         return whole;
     }
     if (state.limitReached) {
@@ -497,10 +570,18 @@ int RunD88ls(int argc, char** argv) {
         return 1;
     }
 
-    const int status = WriteListing(stdout, g_listedImage, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
-    if (!FlushOutput("listing")) {
-        return 1;
+    // A file held in memory is walked without a system call a header; one
+    // too large, or memory that can't be had, is read through its stream.
+    const int64_t size = g_listedImage.GetFileSize();
+    unsigned char* held = size > 0 && size <= kMaxHeldFile ? static_cast<unsigned char*>(malloc(static_cast<size_t>(size)))
+                                                           : nullptr;
+    if (held != nullptr && !g_listedImage.HoldInMemory(held, size)) {
+        free(held);
+        held = nullptr;
     }
+    const int status = WriteListing(stdout, g_listedImage, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
+    const bool written = FlushOutput("listing");
     g_listedImage.Close();
-    return status;
+    free(held);
+    return written ? status : 1;
 }

@@ -278,8 +278,38 @@ const char* RefusalName(Refusal refusal) {
     return "none";
 }
 
+const char* CutOutcomeName(CutOutcome outcome) {
+    switch (outcome) {
+        case CutOutcome::kWhole: return "whole";
+        case CutOutcome::kOtherDisk: return "other-disk";
+        case CutOutcome::kDamaged: return "damaged";
+        case CutOutcome::kRefusedImage: return "refused-image";
+        case CutOutcome::kRefusedEarlier: return "refused-earlier";
+        case CutOutcome::kMarked: return "marked";
+        case CutOutcome::kNotWritten: return "not-written";
+    }
+    return "not-written";
+}
+
+CutOutcome JudgeCut(const PlanResult& plan, int index) {
+    const CutResult& cut = plan.cuts[index];
+    if (!cut.whole) {
+        return plan.layout.verdict == DiskVerdict::kOtherLayout ? CutOutcome::kOtherDisk : CutOutcome::kDamaged;
+    }
+    if (cut.refusal == Refusal::kIsImage) {
+        return CutOutcome::kRefusedImage;
+    }
+    if (cut.refusal == Refusal::kEarlierFile) {
+        return CutOutcome::kRefusedEarlier;
+    }
+    if (cut.run.marked) {
+        return CutOutcome::kMarked;
+    }
+    return cut.written ? CutOutcome::kWhole : CutOutcome::kNotWritten;
+}
+
 RunRead ReadPiece(D88File& image, SectorAddress start, int total) {
-    const RunRead run = image.ReadRun(start.track, start.c, start.h, start.r, start.n, g_stagingBuffer, total);
+    const RunRead run = image.ReadRun(start, g_stagingBuffer, total);
     // Nothing of an earlier cut may show through: what the run did not fill is zero.
     const int filled = FilledBytes(run, total);
     memset(g_stagingBuffer + filled, 0, static_cast<size_t>(total - filled));
@@ -335,52 +365,59 @@ CutResult CutFile(D88File& image, const char* name, int track, int c, int h, int
 }
 
 LayoutVerdict JudgeLayout(D88File& image) {
+    image.SetSectorRange(kPlanFirstR, kPlanLastR);
     int tracks[kTrackCount];
     const int count = PlanTracks(image, tracks);
-    TrackSummary other[kTrackCount];
-    int others = 0;
-    int planLayouts = 0;
-    for (int i = 0; i < count; ++i) {
-        const TrackSummary summary = image.SummarizeTrack(tracks[i]);
-        const bool planLayout = summary.regular && summary.sizeCode == kCutSizeCode &&
-                                summary.firstR <= kPlanFirstR && summary.lastR >= kPlanLastR;
-        planLayouts += planLayout;
-        if (summary.regular && !planLayout) {
-            other[others++] = summary;
+    return image.JudgeLayout(tracks, count, kCutLayout);
+}
+
+namespace {
+
+// One layout: "16 sectors of 128 bytes (N 0)"; sectors that differ from the
+// cut's only in their R are told by their R, "sectors 0 to 4 of ...".
+void PrintTrackLayout(FILE* out, const TrackLayout& layout) {
+    if (layout.sizeCode == kCutLayout.sizeCode && layout.sectors == kCutLayout.sectors) {
+        fprintf(out, "sectors %d to %d", layout.firstR, layout.lastR);
+    } else {
+        fprintf(out, "%d sector%s", layout.sectors, layout.sectors == 1 ? "" : "s");
+    }
+    fprintf(out, " of %d bytes (N %d)", SectorSizeForCode(layout.sizeCode), layout.sizeCode);
+}
+
+}  // namespace
+
+void PrintTrackLayouts(FILE* out, const LayoutVerdict& verdict) {
+    const int holding = verdict.layoutRead + verdict.otherLayout + verdict.irregular;
+    if (verdict.shareCount == 1 && verdict.shares[0].tracks == holding) {
+        PrintTrackLayout(out, verdict.shares[0].layout);
+        return;
+    }
+    for (int i = 0; i < verdict.shareCount; ++i) {
+        const LayoutShare& share = verdict.shares[i];
+        fputs(i == 0 ? "" : ", ", out);
+        PrintTrackLayout(out, share.layout);
+        fprintf(out, " on %d", share.tracks);
+        if (i == 0) {
+            fputs(share.tracks == 1 ? " track" : " tracks", out);
         }
     }
-    LayoutVerdict verdict = {count, planLayouts, others, 2 * others > count, 0, -1, -1, -1};
-    // The layout most of the other tracks share: sector count and size code.
-    int bestVotes = 0;
-    for (int i = 0; i < others; ++i) {
-        int votes = 0;
-        for (int k = 0; k < others; ++k) {
-            votes += other[k].headers == other[i].headers && other[k].sizeCode == other[i].sizeCode;
-        }
-        if (votes > bestVotes) {
-            verdict.sectors = other[i].headers;
-            verdict.sizeCode = other[i].sizeCode;
-            verdict.firstR = other[i].firstR;
-            verdict.lastR = other[i].lastR;
-            bestVotes = votes;
-        }
+    if (verdict.irregular > 0) {
+        fprintf(out, ", and no one layout on %d", verdict.irregular);
     }
-    return verdict;
 }
 
 void PrintLayout(FILE* out, const LayoutVerdict& verdict) {
     fputs("dorvak: the plan's tracks hold ", out);
-    // Sectors that differ from the cut's only in their R are told by their R.
-    if (verdict.sizeCode == kCutSizeCode && verdict.sectors == kPlanLastR - kPlanFirstR + 1) {
-        fprintf(out, "sectors %d to %d", verdict.firstR, verdict.lastR);
-    } else {
-        fprintf(out, "%d sectors", verdict.sectors);
-    }
-    fprintf(out,
-            " of %d bytes (N %d); the cut reads sectors %d to %d of %d bytes (N %d): this is probably not the disk "
-            "dorvak cuts\n",
-            SectorSizeForCode(verdict.sizeCode), verdict.sizeCode, kPlanFirstR, kPlanLastR,
-            SectorSizeForCode(kCutSizeCode), kCutSizeCode);
+    PrintTrackLayouts(out, verdict);
+    fputs("; the cut reads ", out);
+    PrintTrackLayout(out, kCutLayout);
+    fputs(": this is probably not the disk dorvak cuts\n", out);
+}
+
+void PrintNumbering(FILE* out) {
+    fputs("dorvak: the plan's tracks hold the sectors the cut reads, but the disk numbers its tracks one a cylinder "
+          "(track T as C T, H 0); the cut reads track T as C T / 2, H T mod 2\n",
+          out);
 }
 
 void PrintNoDisk(FILE* out, const char* path, int64_t size, DiskPresence presence) {
@@ -394,7 +431,7 @@ void RunCutPlan(D88File& image, const char* imagePath, PlanResult* plan) {
     plan->whole = true;
     plan->progressError = 0;
     plan->presence = DiskPresence::kHoldsDisk;
-    plan->layout = LayoutVerdict{0, 0, 0, false, 0, -1, -1, -1};
+    plan->layout = LayoutVerdict{DiskVerdict::kLayoutRead, 0, 0, 0, 0, 0, 0, {}};
     bool allRead = true;
     g_run.imageKnown = imagePath != nullptr && IdentifyPath(imagePath, &g_run.image);
     g_run.writtenCount = 0;
@@ -417,7 +454,9 @@ void RunCutPlan(D88File& image, const char* imagePath, PlanResult* plan) {
         return;
     }
     plan->layout = JudgeLayout(image);
-    if (plan->layout.otherDisk) {
+    if (plan->layout.verdict == DiskVerdict::kOtherLayout) {
         PrintLayout(stderr, plan->layout);
+    } else if (plan->layout.verdict == DiskVerdict::kOtherNumbering) {
+        PrintNumbering(stderr);
     }
 }

@@ -62,24 +62,28 @@ void PrintDamage(FILE* out, const char* name, const dorvak::RunRead& run, int to
 // The line of cut `name` whose run `run` read an error-marked sector, to `out`.
 void PrintMark(FILE* out, const char* name, const dorvak::RunRead& run);
 
-// What the tracks the plan reads hold, against the layout the cut reads
-// (sectors R 1 to 5 of size code 3), by the reader's summary of each track.
-// A regular track of size code 3 whose R run takes in 1 to 5 is of the cut's
-// layout, whatever more sectors it holds.
-struct LayoutVerdict {
-    int tracks;       // tracks the plan reads
-    int planLayout;   // of them, regular tracks of the cut's own layout
-    int otherLayout;  // of them, regular tracks of another layout
-    bool otherDisk;   // most of them are of another layout: probably another disk
-    int sectors;      // the other layout most of those share: sectors a track,
-    int sizeCode;     // their size code (-1 when there are none),
-    int firstR;       // and the R run of the first track of that layout
-    int lastR;
-};
-LayoutVerdict JudgeLayout(dorvak::D88File& image);
+// The layout the cut reads: sectors R 1 to 5 of size code 3 (a regular
+// track of size code 3 whose R run takes in 1 to 5 is of it, whatever more
+// sectors it holds).
+constexpr dorvak::TrackLayout kCutLayout = {kPlanLastR - kPlanFirstR + 1, kCutSizeCode, kPlanFirstR, kPlanLastR};
+
+// The verdict on the selected disk of `image`: the tracks the plan reads,
+// against the layout the cut reads. It sets the reader's sector range to the
+// plan's, R kPlanFirstR to kPlanLastR.
+dorvak::LayoutVerdict JudgeLayout(dorvak::D88File& image);
+
+// What the plan's tracks hold, as the closing lines give it: the layout
+// alone when every plan track that holds sectors holds it, and otherwise
+// each layout with how many tracks hold it, most first ("16 sectors of 128
+// bytes (N 0) on 4 tracks, 10 sectors of 256 bytes (N 1) on 4"), to `out`.
+void PrintTrackLayouts(FILE* out, const dorvak::LayoutVerdict& verdict);
 
 // The closing line that says the disk is probably another one, to `out`.
-void PrintLayout(FILE* out, const LayoutVerdict& verdict);
+void PrintLayout(FILE* out, const dorvak::LayoutVerdict& verdict);
+
+// The closing line that says the disk numbers its tracks one a cylinder,
+// which the cut does not, to `out`.
+void PrintNumbering(FILE* out);
 
 // The closing line of a run on a file that holds no disk, to `out`: the
 // image's path, its size, and what the reader found missing.
@@ -105,6 +109,23 @@ struct CutResult {
     int read;             // the file's first bytes that came from the image; the rest are zeros
 };
 
+// How one cut of a run went, in one word; when several hold, the first of
+// this order. A run that fell short on a disk judged another layout is
+// kOtherDisk, not kDamaged.
+enum class CutOutcome {
+    kWhole,          // read whole from unmarked sectors and written
+    kOtherDisk,      // fell short, and the disk holds another layout than the cut reads
+    kDamaged,        // fell short: a sector missing or short
+    kRefusedImage,   // not written: its name reaches the image
+    kRefusedEarlier, // not written: its name reaches a file an earlier cut wrote
+    kMarked,         // read whole, but from a sector with an error status
+    kNotWritten,     // the system refused the file, or its bytes could not be written
+};
+// The name of an outcome as the page and listings give it: "whole",
+// "other-disk", "damaged", "refused-image", "refused-earlier", "marked",
+// "not-written".
+const char* CutOutcomeName(CutOutcome outcome);
+
 // Reads skip + length bytes of `image` from the run that starts at sector
 // (c, h, r, n) of `track`, prints the progress line, and writes the `length`
 // bytes after the first `skip` to the file `name`. Bytes the read did not
@@ -121,17 +142,20 @@ struct PlanResult {
     int progressError;  // errno of the first progress line that failed, else 0
     CutResult cuts[kPlannedCutCount];  // each cut, in plan order
     // Judged only when cuts fell short: whether the file holds a disk at
-    // all, and else the plan's tracks against the cut's layout.
-    // The closing line of another layout was printed when layout.otherDisk.
+    // all, and else the plan's tracks against the cut's layout. The closing
+    // line of another layout or numbering was printed when the verdict says so.
     dorvak::DiskPresence presence;
-    LayoutVerdict layout;
+    dorvak::LayoutVerdict layout;
 };
+
+// The outcome of cut `index` of `plan`.
+CutOutcome JudgeCut(const PlanResult& plan, int index);
 
 // Runs every cut of the plan on the selected disk of `image`, in order,
 // whatever happens to the earlier ones, into `plan`. `imagePath` names the
 // image's file, which no output may reach (nullptr when it has no name).
 // When cuts fell short and the file holds a disk whose plan tracks mostly
-// hold another regular layout than the one the cut reads, one closing line
-// says so; whether the file holds no disk is left to the caller, which knows
-// how to name the image.
+// hold another regular layout than the one the cut reads, or the cut's own
+// layout numbered one track a cylinder, one closing line says so; whether the
+// file holds no disk is left to the caller, which knows how to name the image.
 void RunCutPlan(dorvak::D88File& image, const char* imagePath, PlanResult* plan);

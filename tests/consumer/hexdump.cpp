@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     static unsigned char data[dorvak::kMaxSectorDataSize];
     const dorvak::SectorSearch search =
-        image.FindSector(number[1], number[2], number[3], number[4], number[5], data, sizeof data);
+        image.FindSector({number[1], number[2], number[3], number[4], number[5]}, data, sizeof data);
     if (search.end != dorvak::SearchEnd::kFound) {
         std::fprintf(stderr, "hexdump: not found: %s after %d headers\n", dorvak::SearchEndName(search.end),
                      search.headers);
