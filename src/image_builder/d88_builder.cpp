@@ -3,9 +3,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "d88_file.h"
+
+using dorvak::TrackCylinder;
+using dorvak::TrackHead;
+
 namespace {
 
 constexpr size_t kHeaderSize = 0x2B0;
+constexpr size_t kShortHeaderSize = 0x2A0;  // 160 track entries
 constexpr size_t kTrackTableAt = 0x20;
 constexpr size_t kSectorHeaderSize = 16;
 
@@ -27,6 +33,7 @@ void AppendSector(Bytes& out, const Sector& s, size_t trackSectors) {
     out[at + 2] = static_cast<uint8_t>(s.r);
     out[at + 3] = static_cast<uint8_t>(s.n);
     PutLe16(out, at + 4, static_cast<uint32_t>(s.count >= 0 ? static_cast<size_t>(s.count) : trackSectors));
+    out[at + 6] = s.density;
     out[at + 7] = s.deleted;
     out[at + 8] = s.status;
     PutLe16(out, at + 14, static_cast<uint32_t>(s.dataSize >= 0 ? static_cast<size_t>(s.dataSize) : s.data.size()));
@@ -93,8 +100,18 @@ DiskBuilder& DiskBuilder::Tail(const Bytes& bytes) {
     return *this;
 }
 
+DiskBuilder& DiskBuilder::ShortTable() {
+    shortTable = true;
+    return *this;
+}
+
+DiskBuilder& DiskBuilder::Reserved(uint8_t byte) {
+    reserved = byte;
+    return *this;
+}
+
 uint32_t DiskBuilder::TrackStart(int track) const {
-    size_t at = kHeaderSize;
+    size_t at = shortTable ? kShortHeaderSize : kHeaderSize;
     for (const auto& [index, sectors] : tracks) {
         if (index == track) {
             return static_cast<uint32_t>(at);
@@ -107,14 +124,20 @@ uint32_t DiskBuilder::TrackStart(int track) const {
 }
 
 Bytes DiskBuilder::Build() const {
-    Bytes out(kHeaderSize, 0);
+    Bytes out(shortTable ? kShortHeaderSize : kHeaderSize, 0);
     for (size_t i = 0; i < name.size() && i < 17; ++i) {
         out[i] = static_cast<uint8_t>(name[i]);
     }
+    for (size_t i = 0x11; i < 0x1A; ++i) {
+        out[i] = reserved;
+    }
     out[0x1A] = writeProtect;
     out[0x1B] = mediaType;
+    const int entries = shortTable ? 160 : 164;
     for (const auto& [index, sectors] : tracks) {
-        PutLe32(out, kTrackTableAt + 4 * static_cast<size_t>(index), static_cast<uint32_t>(out.size()));
+        if (index < entries) {
+            PutLe32(out, kTrackTableAt + 4 * static_cast<size_t>(index), static_cast<uint32_t>(out.size()));
+        }
         for (const Sector& s : sectors) {
             AppendSector(out, s, sectors.size());
         }
@@ -132,10 +155,25 @@ DiskBuilder StandardDisk(int trackCount) {
     disk.Name("DORVAK SAMPLE").MediaType(0x00);
     for (int track = 0; track < trackCount; ++track) {
         for (int r = 1; r <= 5; ++r) {
-            disk.AddSector(track, PatternSector(track / 2, track % 2, r));
+            disk.AddSector(track, PatternSector(TrackCylinder(track), TrackHead(track), r));
         }
     }
     return disk;
+}
+
+DiskBuilder RegularDisk(int trackCount, int sectors, int n) {
+    DiskBuilder disk;
+    for (int track = 0; track < trackCount; ++track) {
+        for (int r = 1; r <= sectors; ++r) {
+            disk.AddSector(track, PatternSector(TrackCylinder(track), TrackHead(track), r, n, 128 << n));
+        }
+    }
+    return disk;
+}
+
+Bytes DiskCollection(int disks) {
+    const Bytes disk = RegularDisk(154, 8, 3).MediaType(0x20).Name("COLLECTION").Build();
+    return Concat(std::vector<Bytes>(static_cast<size_t>(disks), disk));
 }
 
 const std::vector<int> kCutPlanTracks = {3, 4, 5, 12, 19, 20, 22, 23, 32, 39, 70, 73};
@@ -143,7 +181,7 @@ const std::vector<int> kCutPlanTracks = {3, 4, 5, 12, 19, 20, 22, 23, 32, 39, 70
 DiskBuilder EndlessTrack(int track, int sectors) {
     DiskBuilder disk;
     for (int i = 0; i < sectors; ++i) {
-        Sector s = PatternSector(track / 2, track % 2, 100 + i % 100, 3, i % 2 == 0 ? 0 : 3);
+        Sector s = PatternSector(TrackCylinder(track), TrackHead(track), 100 + i % 100, 3, i % 2 == 0 ? 0 : 3);
         s.count = i % 60000 + 3;
         disk.AddSector(track, s);
     }
@@ -162,7 +200,7 @@ Bytes ManyPlaces(int disks) {
     DiskBuilder disk;
     for (int track = 0; track < 164; ++track) {
         for (int i = 0; i < 260; ++i) {
-            Sector s = PatternSector(track / 2, track % 2, 1 + i % 200, 3, 0);
+            Sector s = PatternSector(TrackCylinder(track), TrackHead(track), 1 + i % 200, 3, 0);
             s.count = 260;
             disk.AddSector(track, s);
         }
@@ -211,7 +249,7 @@ DiskBuilder PlanDisk(const std::function<bool(int track, Sector&)>& change) {
     disk.Name("PLAN");
     for (int track : kCutPlanTracks) {
         for (int r = 1; r <= 5; ++r) {
-            Sector s = PatternSector(track / 2, track % 2, r);
+            Sector s = PatternSector(TrackCylinder(track), TrackHead(track), r);
             if (change(track, s)) {
                 disk.AddSector(track, s);
             }
@@ -298,7 +336,7 @@ DiskBuilder StandardDiskWithTrack(int track, const std::vector<Sector>& sectors,
             continue;
         }
         for (int r = 1; r <= 5; ++r) {
-            disk.AddSector(t, PatternSector(t / 2, t % 2, r));
+            disk.AddSector(t, PatternSector(TrackCylinder(t), TrackHead(t), r));
         }
     }
     return disk;

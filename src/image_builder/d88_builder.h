@@ -21,6 +21,7 @@ struct Sector {
     int dataSize = -1;  // data size stored in the header; -1: data.size()
     uint8_t deleted = 0;
     uint8_t status = 0;
+    uint8_t density = 0;
 };
 
 // The recognisable content of sector (c, h, r): each 4-byte group holds
@@ -44,6 +45,11 @@ public:
     DiskBuilder& DiskSize(uint32_t size);
     // Appends raw bytes after the last track, counted in the real size.
     DiskBuilder& Tail(const Bytes& bytes);
+    // Lays the disk out as writers of the shorter table do: a 672-byte
+    // header of 160 track entries, the first track right after it.
+    DiskBuilder& ShortTable();
+    // Fills the reserved bytes 0x11 to 0x19 of the header with `byte`.
+    DiskBuilder& Reserved(uint8_t byte);
 
     Bytes Build() const;
 
@@ -58,12 +64,22 @@ private:
     std::map<int, uint32_t> offsetOverrides;
     int64_t sizeOverride = -1;
     Bytes tail;
+    bool shortTable = false;
+    uint8_t reserved = 0;
 };
 
 // A disk laid out the way the cutting tool expects: tracks 0..trackCount-1,
-// each of five 1,024-byte sectors R 1 to 5 with N 3, C = track / 2,
-// H = track % 2, filled with PatternData.
+// each of five 1,024-byte sectors R 1 to 5 with N 3, C and H by the
+// reader's track rule, filled with PatternData.
 DiskBuilder StandardDisk(int trackCount = 80);
+
+// A disk of `trackCount` tracks of `sectors` sectors R 1 on of size code
+// n, C and H by the track rule, as a real writer lays out such a disk.
+DiskBuilder RegularDisk(int trackCount, int sectors, int n);
+
+// `disks` disks of 154 tracks of 8 sectors of 1,024 bytes (2HD), one after
+// another, the shape of a real collection of disks in one file.
+Bytes DiskCollection(int disks);
 
 // The track indices the cutting tool reads.
 extern const std::vector<int> kCutPlanTracks;

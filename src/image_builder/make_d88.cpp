@@ -3,12 +3,14 @@
 //   make_d88 seeds DIR    seed images for the fuzz targets, whole and damaged
 //   make_d88 worst OUT    the costliest image for the sector walk
 //   make_d88 damaged OUT  the sample with a missing, a short and a count-0 sector
+//   make_d88 collection OUT  52 disks of 2HD, 64 MiB, shaped as a real collection
 //   make_d88 far OUT      the sample 3 GiB into a sparse file, and a disk past 4 GiB
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "d88_builder.h"
+#include "d88_file.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ Bytes DamagedImage() {
     disk.Name("DAMAGED");
     for (int track = 0; track < 80; ++track) {
         for (int r = 1; r <= 5; ++r) {
-            Sector s = PatternSector(track / 2, track % 2, r, 3, track == 22 && r == 4 ? 512 : 1024);
+            Sector s = PatternSector(dorvak::TrackCylinder(track), dorvak::TrackHead(track), r, 3, track == 22 && r == 4 ? 512 : 1024);
             if (track == 32 && r == 2) {
                 s.count = 0;
             }
@@ -79,6 +81,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "worst") == 0) {
         return Write(argv[2], WorstCaseImage()) ? 0 : 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "collection") == 0) {
+        return Write(argv[2], DiskCollection(52)) ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "far") == 0) {
         return WriteFar(argv[2]) ? 0 : 1;
     }
@@ -90,6 +95,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR | worst OUT | damaged OUT | far OUT\n");
+    std::fprintf(stderr, "usage: make_d88 sample OUT | seeds DIR | worst OUT | damaged OUT | collection OUT | far OUT\n");
     return 2;
 }

@@ -155,6 +155,40 @@ void PrintEscaped(FILE* out, const char* text, bool json) {
     }
 }
 
+// One sector's text, made in memory and written at once: a listing writes
+// millions of them, and a printf call costs more than its few bytes.
+class SectorText {
+public:
+    SectorText& Add(const char* text) {
+        while (*text != '\0' && length < sizeof bytes) {
+            bytes[length++] = *text++;
+        }
+        return *this;
+    }
+    SectorText& Add(int value) {
+        char digits[12];
+        int count = 0;
+        unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0 && length < sizeof bytes) {
+            bytes[length++] = '-';
+        }
+        while (count > 0 && length < sizeof bytes) {
+            bytes[length++] = digits[--count];
+        }
+        return *this;
+    }
+    void WriteTo(FILE* out) const { fwrite(bytes, 1, length, out); }
+
+private:
+    // More than the longest record: 13 numbers and 7 names of at most 20 bytes.
+    char bytes[512];
+    size_t length = 0;
+};
+
 // What one track's listing holds; the records are in g_records.
 struct TrackFacts {
     TrackPlace place;
@@ -265,16 +299,18 @@ void PrintDiskVerdict(FILE* out, const D88File& image, const LayoutVerdict& verd
 // "+MARK" for each damage or special mark of its header, for data the file
 // cuts off, and for a sector that a search for its ID does not return.
 void PrintSector(FILE* out, const SectorRecord& s) {
-    fprintf(out, " (%d,%d,%d,%d)", s.c, s.h, s.r, s.n);
+    SectorText text;
+    text.Add(" (").Add(s.c).Add(",").Add(s.h).Add(",").Add(s.r).Add(",").Add(s.n).Add(")");
     if (s.dataSize != SectorSizeForCode(s.n)) {
-        fprintf(out, "=%d", s.dataSize);
+        text.Add("=").Add(s.dataSize);
     }
     SectorMarks marks(s);
     for (const char* mark : marks.names) {
         if (mark != nullptr) {
-            fprintf(out, "+%s", mark);
+            text.Add("+").Add(mark);
         }
     }
+    text.WriteTo(out);
 }
 
 void PrintTrack(FILE* out, int track, const TrackFacts& facts) {
@@ -342,21 +378,22 @@ void PrintJsonDisk(FILE* out, const D88File& image, int index, const LayoutVerdi
 }
 
 void PrintJsonSector(FILE* out, const SectorRecord& s) {
-    fprintf(out,
-            "{\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"count\":%d,\"dataSize\":%d,\"present\":%d,\"status\":%d,"
-            "\"density\":%d,\"deleted\":%d,\"state\":\"%s\",\"marks\":[",
-            s.c, s.h, s.r, s.n, s.statedCount, s.dataSize, s.present, s.status, s.density, s.deleted,
-            SectorStateName(ClassifySector(s)));
+    SectorText text;
+    text.Add("{\"c\":").Add(s.c).Add(",\"h\":").Add(s.h).Add(",\"r\":").Add(s.r).Add(",\"n\":").Add(s.n);
+    text.Add(",\"count\":").Add(s.statedCount).Add(",\"dataSize\":").Add(s.dataSize).Add(",\"present\":").Add(s.present);
+    text.Add(",\"status\":").Add(s.status).Add(",\"density\":").Add(s.density).Add(",\"deleted\":").Add(s.deleted);
+    text.Add(",\"state\":\"").Add(SectorStateName(ClassifySector(s))).Add("\",\"marks\":[");
     const char* separator = "";
     SectorMarks marks(s);
     for (const char* mark : marks.names) {
         if (mark != nullptr) {
-            fprintf(out, "%s\"%s\"", separator, mark);
+            text.Add(separator).Add("\"").Add(mark).Add("\"");
             separator = ",";
         }
     }
-    const char* reach = ReachMark(s.reach);
-    fprintf(out, "],\"reach\":\"%s\",\"found\":%s}", reach != nullptr ? reach : "found", reach == nullptr ? "true" : "false");
+    text.Add("],\"reach\":\"").Add(SearchReachName(s.reach)).Add("\",\"found\":");
+    text.Add(s.reach == SearchReach::kFound ? "true}" : "false}");
+    text.WriteTo(out);
 }
 
 void PrintJsonTrack(FILE* out, int track, const TrackFacts& facts, bool first) {

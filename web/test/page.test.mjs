@@ -215,7 +215,7 @@ describe("the page", () => {
     await expectSameFiles(tab, expected, "sample");
     // 80 tracks of five good sectors, and the plan's 32 sectors outlined.
     assert.equal(await tab.$$eval("#map .row[data-track]", (rows) => rows.length), 80);
-    assert.equal(await tab.$$eval("#map .cell.good", (cells) => cells.length), 400);
+    assert.equal(await tab.$$eval("#map .cell.whole", (cells) => cells.length), 400);
     assert.equal(await tab.$$eval("#map .cell.planned", (cells) => cells.length), 32);
     assert.equal(await tab.textContent('.row[data-track="3"] .label'), "3: C 1 H 1");
     assert.equal(await tab.textContent(".row.head"), "track: cells in stored order, each its R");
@@ -266,11 +266,11 @@ describe("the page", () => {
     await expectSameFiles(tab, expected, "damaged");
     const cases = [
       { what: "the missing sector, drawn in its place", track: 12, r: 2, state: "missing" },
-      { what: "the sector before it", track: 12, r: 1, state: "good" },
+      { what: "the sector before it", track: 12, r: 1, state: "whole" },
       { what: "the 512-byte sector", track: 22, r: 4, state: "short" },
       { what: "the header with a count of 0", track: 32, r: 2, state: "unreachable" },
       { what: "a sector after it", track: 32, r: 5, state: "unreachable" },
-      { what: "the sector before it", track: 32, r: 1, state: "good" },
+      { what: "the sector before it", track: 32, r: 1, state: "whole" },
     ];
     const wrong = [];
     for (const c of cases) {
@@ -332,9 +332,9 @@ describe("the page", () => {
     const tab = await open(serverUrl);
     await drop(tab, marked);
     await expectSameConsole(tab, expected, "marked");
-    assert.equal(await cellState(tab, 22, 11, 0, 4), "error");
-    assert.equal(await cellState(tab, 22, 11, 0, 3), "deleted");
-    assert.equal(await cellState(tab, 3, 1, 1, 2), "error");
+    assert.equal(await cellState(tab, 22, 11, 0, 4), "error-marked");
+    assert.equal(await cellState(tab, 22, 11, 0, 3), "deleted-data");
+    assert.equal(await cellState(tab, 3, 1, 1, 2), "error-marked");
     const summary = await tab.textContent("#summary");
     assert.match(summary, /2 read from error-marked sectors \(DRIVER, MUS05\)/);
     assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 2 from error-marked sectors");
@@ -428,7 +428,7 @@ describe("the page", () => {
     assert.deepEqual(wrong, []);
     await drop(tab, cases[0].image);
     assert.deepEqual(await tab.$$eval('.row[data-track="23"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.dataset.state}`)),
-                     ["1 missing", "2 good", "3 good", "4 good", "5 good"]);
+                     ["1 missing", "2 whole", "3 whole", "4 whole", "5 whole"]);
     // Track 39 holds an R 6 of 256 bytes besides R 1 to 5: not the cut's
     // layout, yet the cut reads every sector it needs.
     const extra = layoutTracks(80, 5, 3);
@@ -692,16 +692,16 @@ describe("the page", () => {
     const cell = (track, r, column) => cells.find((c) => c.track === track && c.r === r && (column === undefined || c.column === column)) ||
       { state: "none", label: "" };
     const cases = [
-      { what: "a good sector", track: 0, r: 1, state: "good" },
-      { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted", label: / \+deleted-data$/ },
-      { what: "status 0xB0", track: 0, r: 3, state: "error", label: / \+data-crc-error$/ },
-      { what: "the deleted mark", track: 0, r: 4, state: "deleted", label: / \+deleted$/ },
+      { what: "a good sector", track: 0, r: 1, state: "whole" },
+      { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted-data", label: / \+deleted-data$/ },
+      { what: "status 0xB0", track: 0, r: 3, state: "error-marked", label: / \+data-crc-error$/ },
+      { what: "the deleted mark", track: 0, r: 4, state: "deleted-data", label: / \+deleted$/ },
       { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^R 5: \(9,0,5,1\) in track 0/ },
-      { what: "more data than its N says", track: 0, r: 6, state: "good", label: /, stored 6th: 512 of 256 bytes$/ },
-      { what: "the 13th stored", track: 0, r: 13, state: "good", label: /, stored 13th: 256 of 256 bytes$/ },
+      { what: "more data than its N says", track: 0, r: 6, state: "whole", label: /, stored 6th: 512 of 256 bytes$/ },
+      { what: "the 13th stored", track: 0, r: 13, state: "whole", label: /, stored 13th: 256 of 256 bytes$/ },
       { what: "an error mark a search never returns", track: 0, r: 3, column: 13, state: "unreachable",
         label: / \+data-crc-error \+shadowed$/ },
-      { what: "a sector the file cuts off", track: 3, r: 1, state: "short", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
+      { what: "a sector the file cuts off", track: 3, r: 1, state: "cut-off", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
     ];
     const wrong = [];
     for (const c of cases) {
@@ -864,8 +864,8 @@ describe("the page", () => {
   });
 
   test("no state told by colour alone: a mark on each, 3:1 against its colour in either scheme, every state apart to a deuteranope", async () => {
-    const states = ["good", "short", "error", "deleted", "unreachable", "off-track", "missing"];
-    const marked = ["short", "error", "deleted", "unreachable", "off-track"];
+    const states = ["whole", "short", "cut-off", "error-marked", "deleted-data", "unreachable", "off-track", "missing"];
+    const marked = ["short", "cut-off", "error-marked", "deleted-data", "unreachable", "off-track"];
     // WCAG's contrast of two colours given as #rrggbb.
     const luminance = (hex) => {
       const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
@@ -972,14 +972,14 @@ describe("the page", () => {
     // A row for every disk; disk 1 says how its cut went once it is cut.
     const disks = () => tab.$$eval("#disks tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
     const size = first.length.toLocaleString("en-US");
-    assert.deepEqual(await disks(), [["0", "ONE", "2D", "no", size, "cut: all fifteen whole"],
-                                     ["1", "TWO", "2D", "yes", size, "not cut"]]);
+    assert.deepEqual(await disks(), [["0", "ONE", "2D", "no", size, "none", "cut: all fifteen whole"],
+                                     ["1", "TWO", "2D", "yes", size, "none", "not cut"]]);
     await tab.selectOption("#disk", "1");
     await tab.waitForSelector("body[data-map-disk='1']");
     assert.match(await tab.textContent("#cut-chosen"), /Cut disk 1 instead of disk 0/);
     await tab.click("#cut-chosen");
     await tab.waitForSelector("body[data-cut-disk='1']");
-    assert.equal((await disks())[1][5], "cut: all fifteen whole");
+    assert.equal((await disks())[1][6], "cut: all fifteen whole");
     // The button is gone with the cut: the focus is on the new result.
     assert.equal(await tab.evaluate(() => document.activeElement.id), "summary");
     await expectSameFiles(tab, expected, "disk 1");
