@@ -429,6 +429,22 @@ Bytes EachItsOwnLayout() {
     return disk.Build();
 }
 
+// The plan's tracks in three layouts, four tracks each in plan order: 16
+// sectors of 128 bytes, 10 of 256 and 26 of 256.
+Bytes ThreeLayouts() {
+    DiskBuilder disk;
+    for (int t = 0; t < 80; ++t) {
+        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t);
+        const int group = at == kCutPlanTracks.end() ? -1 : static_cast<int>(at - kCutPlanTracks.begin()) / 4;
+        const int sectors = group < 0 ? 5 : group == 0 ? 16 : group == 1 ? 10 : 26;
+        const int n = group < 0 ? 3 : group == 0 ? 0 : 1;
+        for (int r = 1; r <= sectors; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r, n, 128 << n));
+        }
+    }
+    return disk.Build();
+}
+
 TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
     Files zeros;
     for (const PlannedFile& f : kPlan) {
@@ -479,6 +495,10 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         {"6 tracks of each, the first of 16 x 256", TwoLayouts(6),
          ConsoleText("dorvak: the plan's tracks hold 16 sectors of 256 bytes (N 1) on 6 tracks, 9 sectors of 512 bytes "
                      "(N 2) on 6; the cut reads sectors 1 to 5 of 1024 bytes (N 3)") + tail},
+        {"three layouts on four tracks each", ThreeLayouts(),
+         ConsoleText("dorvak: the plan's tracks hold 16 sectors of 128 bytes (N 0) on 4 tracks, 10 sectors of 256 bytes "
+                     "(N 1) on 4, 26 sectors of 256 bytes (N 1) on 4; the cut reads sectors 1 to 5 of 1024 bytes (N 3)") +
+             tail},
         {"every track a layout of its own, in the order of the tracks", EachItsOwnLayout(),
          ConsoleText("dorvak: the plan's tracks hold 9 sectors of 256 bytes (N 1) on 1 track, 11 sectors of 256 bytes "
                      "(N 1) on 1, 10 sectors of 256 bytes (N 1) on 1, 18 sectors of 256 bytes (N 1) on 1, 25 sectors of "
@@ -502,6 +522,50 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
             EXPECT_EQ(lastLine, c.line) << c.what;
             EXPECT_EQ(err.find(tail), err.size() - tail.size()) << c.what << ": one such line";
         }
+    }
+}
+
+// Disks whose headers number the tracks otherwise than the cut reads them:
+// one track a cylinder (track T as C T, H 0) on single- and two-sided media,
+// which the cut cannot read and says so once, after the damage lines; and a
+// two-sided disk whose media byte says 1DD, which the cut reads whole.
+TEST(CutPlan, ANumberingOfOneTrackACylinderIsToldOnce) {
+    const std::string numbering = ConsoleText(
+        "dorvak: the plan's tracks hold the sectors the cut reads, but the disk numbers its tracks one a cylinder "
+        "(track T as C T, H 0); the cut reads track T as C T / 2, H T mod 2\n");
+    auto oneACylinder = [](uint8_t media) {
+        DiskBuilder disk;
+        disk.MediaType(media);
+        for (int t = 0; t < 80; ++t) {
+            for (int r = 1; r <= 5; ++r) {
+                disk.AddSector(t, PatternSector(t, 0, r));
+            }
+        }
+        return disk.Build();
+    };
+    struct Case {
+        const char* what;
+        Bytes image;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"1D, one track a cylinder", oneACylinder(0x30), false},
+        {"2D, one track a cylinder", oneACylinder(0x00), false},
+        {"two-sided, its media byte 1DD", StandardDisk(80).MediaType(0x40).Build(), true},
+    };
+    for (const Case& c : cases) {
+        Cut cut(c.image);
+        EXPECT_EQ(cut.run.status, c.whole ? 0 : 1) << c.what;
+        EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
+        if (c.whole) {
+            EXPECT_EQ(cut.run.err, "") << c.what;
+            continue;
+        }
+        const std::string& err = cut.run.err;
+        EXPECT_EQ(err.find(numbering), err.size() - numbering.size()) << c.what << ": once, last";
+        EXPECT_NE(err.find("dorvak: MUS12: sector (36,1,4,3) of track 73 not found: not among the track's 5 sectors"),
+                  std::string::npos)
+            << c.what;
     }
 }
 

@@ -5,7 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "cut_plan.h"
+#include "d88_file.h"
+#include "d88ls.h"
 #include "d88ls_run.h"
+
+using namespace dorvak;
 
 namespace {
 
@@ -160,11 +169,14 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
 }
 
 TEST(D88lsJson, FieldsTheTextDoesNotShow) {
-    // Values built into the image: a stored count of 9, a status byte, data
-    // cut off 100 bytes in by the end of the file, an entry past the disk.
+    // Values built into the image: a stored count of 9, a status byte, a
+    // density and a deleted byte, data cut off 100 bytes in by the end of the
+    // file, an entry past the disk.
     Sector counted = PatternSector(0, 0, 1, 3, 1024);
     counted.count = 9;
     counted.status = 0xB0;
+    counted.density = 0x40;
+    counted.deleted = 0x01;
     Sector last = PatternSector(0, 0, 2, 3, 1024);
     last.count = 9;
     DiskBuilder disk;
@@ -191,6 +203,17 @@ TEST(D88lsJson, FieldsTheTextDoesNotShow) {
     EXPECT_EQ(sectors[1]["dataSize"], 1024);
     EXPECT_EQ(sectors[1]["present"], 100);
     EXPECT_EQ(sectors[1]["marks"], json::array({"cut-off"}));
+    EXPECT_EQ(sectors[0]["density"], 0x40);
+    EXPECT_EQ(sectors[0]["deleted"], 0x01);
+    EXPECT_EQ(sectors[0]["state"], "error-marked");
+    EXPECT_EQ(sectors[1]["density"], 0);
+    EXPECT_EQ(sectors[1]["state"], "cut-off");
+    const json& disk0 = doc["disks"][0];
+    EXPECT_EQ(disk0["warnings"], json::array({"size-past-file"}));
+    EXPECT_EQ(disk0["verdict"], "cut-layout");
+    EXPECT_EQ(disk0["planTracks"]["judged"], 12);
+    EXPECT_EQ(disk0["layouts"], json::array());
+    EXPECT_EQ(doc["verdict"], "holds-disk");
 }
 
 TEST(D88lsJson, NamesKeepEveryByte) {
@@ -224,3 +247,108 @@ TEST(D88lsJson, NamesKeepEveryByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listing of `image` as d88ls writes it, made in this process.
+std::string Listing(D88File& image, bool json) {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&text, &length);
+    WriteListing(out, image, {-1, true, json});
+    fclose(out);
+    std::string listing(text, length);
+    free(text);
+    return listing;
+}
+
+// The images the kept fuzz corpora hold, their leading option bytes taken off.
+std::vector<std::pair<std::string, Bytes>> CorpusImages() {
+    std::vector<std::pair<std::string, Bytes>> images;
+    const std::pair<const char*, size_t> corpora[] = {{"image", 0}, {"listing", 1}, {"reader", 12}};
+    for (const auto& [corpus, skip] : corpora) {
+        const std::string folder = std::string(DORVAK_CORPUS_DIR) + "/" + corpus;
+        for (const std::string& name : ListFolder(folder)) {
+            const Bytes bytes = ReadFile(folder + "/" + name);
+            if (bytes.size() >= skip) {
+                images.push_back({std::string(corpus) + "/" + name, Bytes(bytes.begin() + static_cast<long>(skip), bytes.end())});
+            }
+        }
+    }
+    return images;
+}
+
+}  // namespace
+
+// Every state and verdict the listings give is the reader's: on the kept
+// corpora, on fresh mutations of them and on the seed images, each sector's
+// state in the JSON is ClassifySector's of the reader's record, each disk's
+// verdict JudgeLayout's and the file's JudgeDiskPresence's, and the text
+// gives each disk the verdict the JSON gives it.
+TEST(D88lsJson, StatesAndVerdictsAreTheReaders) {
+    std::vector<std::pair<std::string, Bytes>> images = CorpusImages();
+    ASSERT_GT(images.size(), 50u) << "the kept corpora were found";
+    for (const auto& seed : SeedImages()) {
+        images.push_back(seed);
+    }
+    // Fresh mutations: a few bytes of each image changed, the same each run.
+    std::mt19937 random(33);
+    const size_t kept = images.size();
+    for (size_t i = 0; i < kept; ++i) {
+        for (int m = 0; m < 4; ++m) {
+            Bytes bytes = images[i].second;
+            if (bytes.empty()) {
+                break;
+            }
+            for (int k = 0; k < 1 + m * 3; ++k) {
+                bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+            }
+            images.push_back({images[i].first + " mutated " + std::to_string(m), bytes});
+        }
+    }
+    int sectors = 0;
+    int verdicts = 0;
+    static SectorRecord records[kMaxSectorsPerTrack];
+    for (const auto& [name, bytes] : images) {
+        ImageFile file(bytes);
+        D88File image;
+        ASSERT_TRUE(image.Open(file.Path().c_str())) << name;
+        const std::string text = Listing(image, false);
+        const json doc = json::parse(Listing(image, true));
+        EXPECT_EQ(doc["verdict"], DiskPresenceKey(image.JudgeDiskPresence())) << name;
+        std::string textVerdicts;
+        std::string jsonVerdicts;
+        for (size_t at = text.find("verdict "); at != std::string::npos; at = text.find("\nverdict ", at + 1)) {
+            const size_t from = text[at] == '\n' ? at + 1 : at;
+            textVerdicts += text.substr(from, text.find('\n', from) - from) + "\n";
+        }
+        for (const json& disk : doc["disks"]) {
+            ASSERT_TRUE(image.SelectDisk(disk["index"].get<int>())) << name;
+            const LayoutVerdict verdict = JudgeLayout(image);
+            EXPECT_EQ(disk["verdict"], DiskVerdictName(verdict.verdict)) << name << " disk " << disk["index"];
+            jsonVerdicts += "verdict " + disk["verdict"].get<std::string>() +
+                            (disk["layoutLine"].is_null() ? "" : ": " + disk["layoutLine"].get<std::string>()) + "\n";
+            ++verdicts;
+            for (const json& track : disk["tracks"]) {
+                if (!track.contains("sectors")) {
+                    continue;
+                }
+                const int listed = image.ListSectors(track["track"].get<int>(), records, kMaxSectorsPerTrack);
+                ASSERT_GE(listed, static_cast<int>(track["sectors"].size())) << name;
+                int i = 0;
+                for (const json& s : track["sectors"]) {
+                    const char* state = SectorStateName(ClassifySector(records[i++]));
+                    if (s["state"] != state) {
+                        ADD_FAILURE() << name << " disk " << disk["index"] << " track " << track["track"] << " sector "
+                                      << i - 1 << ": " << s["state"] << ", the reader says " << state;
+                    }
+                    ++sectors;
+                }
+            }
+        }
+        // Without a disk the text lists no disk unless asked, and these are listed with --all.
+        EXPECT_EQ(textVerdicts, jsonVerdicts) << name;
+    }
+    EXPECT_GT(sectors, 10000);
+    EXPECT_GT(verdicts, 500);
+}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -932,3 +933,119 @@ TEST(D88ls, EachListingOfAProcessStandsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PNG file given as an image: its signature, a header chunk and bytes that
+// stand for compressed pixels.
+Bytes PngFile() {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                 0,    0,   0,   40,  0,    0,    0,    40,   8, 2, 0, 0,  0,   0x1D, 0x8E, 0x44, 0x01};
+    std::mt19937 random(7);
+    for (int i = 0; i < 4800; ++i) {
+        png.push_back(static_cast<uint8_t>(random()));
+    }
+    return png;
+}
+
+// A one-sector track (0,0,1,3) with a header's attribute bytes set.
+DiskBuilder SectorWith(uint8_t density, uint8_t deleted, uint8_t status) {
+    Sector s = PatternSector(0, 0, 1);
+    s.density = density;
+    s.deleted = deleted;
+    s.status = status;
+    return DiskBuilder().AddSector(0, s);
+}
+
+}  // namespace
+
+// What the reader says of disks, as d88ls shows it: each line asked for is in
+// the listing, each line refused is not.
+TEST(D88ls, ShowsWhatTheReaderSaysOfADisk) {
+    // The first sector holds 2,048 bytes, N 3, and the file ends 1,500 bytes into it.
+    Bytes cutOff = DiskBuilder().AddSector(0, PatternSector(0, 0, 1, 3, 2048)).Build();
+    cutOff.resize(cutOff.size() - 548);
+    DiskBuilder threeLayouts;
+    for (int t = 0; t < 80; ++t) {
+        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t);
+        const int group = at == kCutPlanTracks.end() ? -1 : static_cast<int>(at - kCutPlanTracks.begin()) / 4;
+        const int sectors = group < 0 ? 5 : group == 0 ? 16 : group == 1 ? 10 : 26;
+        const int n = group < 0 ? 3 : group == 0 ? 0 : 1;
+        for (int r = 1; r <= sectors; ++r) {
+            threeLayouts.AddSector(t, PatternSector(t / 2, t % 2, r, n, 128 << n));
+        }
+    }
+    DiskBuilder oneACylinder;
+    for (int t = 0; t < 80; ++t) {
+        for (int r = 1; r <= 5; ++r) {
+            oneACylinder.AddSector(t, PatternSector(t, 0, r));
+        }
+    }
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::vector<std::string> lines;    // each in the listing, a whole line
+        std::vector<std::string> refused = {};  // each in no line
+        bool all = false;
+    };
+    const Case cases[] = {
+        {"a sector cut off by the file's end", cutOff,
+         {"track 0 C 0 H 0 sectors 1: (0,0,1,3)=2048+cut-off", "warning size-past-file"}},
+        {"three layouts on the plan's tracks", threeLayouts.Build(),
+         {"verdict other-layout: the plan's tracks hold 16 sectors of 128 bytes (N 0) on 4 tracks, 10 sectors of 256 "
+          "bytes (N 1) on 4, 26 sectors of 256 bytes (N 1) on 4"}},
+        {"a two-sided disk whose media byte says 1DD", StandardDisk(80).MediaType(0x40).Build(),
+         {"warning two-sided-numbering", "verdict cut-layout", StandardTrackLine(1).substr(0, StandardTrackLine(1).size() - 1),
+          StandardTrackLine(79).substr(0, StandardTrackLine(79).size() - 1)},
+         {"off-track"}},
+        {"a disk of the cut's layout numbered one track a cylinder", oneACylinder.MediaType(0x30).Build(),
+         {"verdict other-numbering: the plan's tracks hold sectors 1 to 5 of 1024 bytes (N 3)",
+          "track 3 C 3 H 0 sectors 5: (3,0,1,3) (3,0,2,3) (3,0,3,3) (3,0,4,3) (3,0,5,3)"},
+         {"off-track", "warning"}},
+        {"single density", SectorWith(0x40, 0, 0).Build(), {"track 0 C 0 H 0 sectors 1: (0,0,1,3)+single-density"}},
+        {"high density", SectorWith(0x01, 0, 0).Build(), {"track 0 C 0 H 0 sectors 1: (0,0,1,3)+high-density"}},
+        {"another density byte", SectorWith(0x22, 0, 0).Build(), {"track 0 C 0 H 0 sectors 1: (0,0,1,3)+density-0x22"}},
+        {"the deleted mark and a status", SectorWith(0, 0x10, 0xB0).Build(),
+         {"track 0 C 0 H 0 sectors 1: (0,0,1,3)+deleted+data-crc-error"}},
+        {"another deleted byte", SectorWith(0x40, 0x01, 0).Build(),
+         {"track 0 C 0 H 0 sectors 1: (0,0,1,3)+single-density+deleted-0x01"}},
+        {"a PNG file", PngFile(),
+         {"disks 1", "the file holds no D88 disk: 4,833 bytes, no track of its first disk holds a sector"},
+         {"\ndisk 0", "\ntrack", "\nverdict", "\nwarning"}},
+        {"a PNG file, --all", PngFile(), {"verdict no-sector", "warning size-past-file", "warning reserved-not-zero"},
+         {}, true},
+    };
+    for (const Case& c : cases) {
+        ImageFile file(c.image);
+        std::vector<std::string> args = {file.Path()};
+        if (c.all) {
+            args.insert(args.begin(), "--all");
+        }
+        const RunResult run = D88ls(args);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        const std::string listing = "\n" + run.out;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(listing.find("\n" + line + "\n"), std::string::npos) << c.what << ": no line " << line;
+        }
+        for (const std::string& words : c.refused) {
+            EXPECT_EQ(listing.find(words), std::string::npos) << c.what << ": " << words;
+        }
+    }
+}
+
+// Tables of 160 entries as writers make them, the first track right after a
+// 672-byte header: listed as such, with no track 160 to 163.
+TEST(D88ls, A160EntryTableListsNoTrackPast159) {
+    for (const auto& [sectors, n] : std::vector<std::pair<int, int>>{{5, 3}, {8, 3}, {9, 2}, {16, 1}, {26, 0}}) {
+        ImageFile file(RegularDisk(80, sectors, n).ShortTable().Build());
+        const RunResult run = D88ls({"--all", file.Path()});
+        const std::string what = std::to_string(sectors) + " sectors of N " + std::to_string(n);
+        EXPECT_EQ(run.status, 0) << what;
+        EXPECT_NE(run.out.find(" track-table 160\n"), std::string::npos) << what;
+        EXPECT_NE(run.out.find("\ntrack 79 C 39 H 1 sectors " + std::to_string(sectors) + ":"), std::string::npos) << what;
+        for (int track = 80; track < kTrackCount; ++track) {
+            EXPECT_EQ(run.out.find("\ntrack " + std::to_string(track) + " "), std::string::npos) << what << ": " << track;
+        }
+    }
+}

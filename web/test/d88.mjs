@@ -1,11 +1,14 @@
 // Builds small D88 images for the page's tests, byte by byte: a disk is a
 // 688-byte header (name, size, a table of 164 track offsets) and its tracks,
 // each a run of 16-byte sector headers followed by their data.
-// A name is a string (written as UTF-8) or the name field's own bytes.
-export function buildDisk({ name = "TEST", tracks = {} }) {
+// A name is a string (written as UTF-8) or the name field's own bytes. With
+// shortTable the header is laid out as writers of 160 entries lay it: 672
+// bytes, the first track right after them.
+export function buildDisk({ name = "TEST", tracks = {}, shortTable = false }) {
   const parts = [];
-  const table = new Array(164).fill(0);
-  let at = 0x2b0;
+  const headerSize = shortTable ? 0x2a0 : 0x2b0;
+  const table = new Array(shortTable ? 160 : 164).fill(0);
+  let at = headerSize;
   for (const [track, sectors] of Object.entries(tracks)) {
     table[Number(track)] = at;
     for (const s of sectors) {
@@ -24,7 +27,7 @@ export function buildDisk({ name = "TEST", tracks = {} }) {
       at += 16 + size;
     }
   }
-  const head = new Uint8Array(0x2b0);
+  const head = new Uint8Array(headerSize);
   head.set((typeof name === "string" ? new TextEncoder().encode(name) : Uint8Array.from(name)).subarray(0, 16));
   new DataView(head.buffer).setUint32(0x1c, at, true);
   table.forEach((offset, i) => new DataView(head.buffer).setUint32(0x20 + 4 * i, offset, true));

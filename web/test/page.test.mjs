@@ -22,6 +22,7 @@ const top = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const page = join(top, "build-web", "dorvak.html");
 const native = join(top, "build", "dorvak");
 const makeD88 = join(top, "build", "make_d88");
+const d88ls = join(top, "build", "d88ls");
 const screenshots = join(top, "build-web", "screenshots");
 const scratch = mkdtempSync(join(tmpdir(), "dorvak-page-"));
 
@@ -429,12 +430,52 @@ describe("the page", () => {
     await drop(tab, cases[0].image);
     assert.deepEqual(await tab.$$eval('.row[data-track="23"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.dataset.state}`)),
                      ["1 missing", "2 whole", "3 whole", "4 whole", "5 whole"]);
+    // The header with a count of 0 ends the search for its own ID too: the
+    // cut reads nothing of it, so it is outlined for no file, and the R 2
+    // MUS04 needs is missing beside it, as are the R 3 and 4 of MUS05.
+    assert.deepEqual(await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map(
+      (c) => `${c.dataset.r} ${c.dataset.state} ${c.dataset.cut ?? "-"}${c.classList.contains("planned") ? " read" : ""}`)),
+    ["1 whole MUS04 read", "2 unreachable -", "2 missing MUS04", "3 missing MUS05", "4 unreachable -", "4 missing MUS05",
+     "5 unreachable -"]);
     // Track 39 holds an R 6 of 256 bytes besides R 1 to 5: not the cut's
     // layout, yet the cut reads every sector it needs.
     const extra = layoutTracks(80, 5, 3);
     extra[39].push({ c: 19, h: 1, r: 6, n: 1 });
     await drop(tab, writeImage("extra.d88", buildDisk({ tracks: extra })));
     assert.equal(await tab.textContent("#summary p:first-child"), "Disk 0: the 12 tracks the cut reads hold every sector it reads.");
+    await closeTab(tab);
+  });
+
+  test("every cell in the reader's state, as d88ls lists it; tables of 160 entries as writers make them", async () => {
+    // A sector of 2,048 bytes, N 3, that the file's end cuts off 1,500 bytes in.
+    const cutOff = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3, size: 2048 }] } });
+    const images = [writeImage("cut-off.d88", cutOff.subarray(0, cutOff.length - 548))];
+    for (const name of ["count-0", "inside-header", "marked", "missing-sector", "short-sector", "size-0-and-copy",
+                        "sizes-0-and-65535", "truncated", "wrong-n", "plan"]) {
+      images.push(seedImage(name));
+    }
+    const tab = await open(serverUrl);
+    const wrong = [];
+    for (const image of images) {
+      const listed = JSON.parse(spawnSync(d88ls, ["--json", image, "0"]).stdout.toString());
+      await drop(tab, image);
+      const shown = await tab.$$eval("#map .row[data-track]", (rows) => Object.fromEntries(rows.map((row) =>
+        [row.dataset.track, [...row.querySelectorAll(".cell:not(.missing)")].map((c) => c.dataset.state)])));
+      for (const track of listed.disks[0].tracks) {
+        const want = (track.sectors || []).map((s) => s.state);
+        const got = shown[track.track] || [];
+        if (track.sameAs === undefined && JSON.stringify(got) !== JSON.stringify(want)) {
+          wrong.push(`${image} track ${track.track}: ${got.join(" ")}, d88ls ${want.join(" ")}`);
+        }
+      }
+    }
+    assert.deepEqual(wrong, []);
+    await drop(tab, images[0]);
+    assert.equal(await cellState(tab, 0, 0, 0, 1), "cut-off");
+    // A 160-entry table: the first sector's count in slot 161 is no track.
+    await drop(tab, writeImage("short-table.d88", buildDisk({ tracks: layoutTracks(80, 16, 1), shortTable: true })));
+    assert.equal(await tab.$$eval("#map .row[data-track]", (rows) => rows.length), 80);
+    assert.equal(await tab.$$eval('.row[data-track="0"] .cell', (cells) => cells.length), 16);
     await closeTab(tab);
   });
 
