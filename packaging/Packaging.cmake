@@ -2,7 +2,7 @@
 #
 # Components:
 #   tools     dorvak and d88ls
-#   manpages  their manual pages, as they are            (a plain install)
+#   manpages  their manual pages, with the project's version (a plain install)
 #   dev       the reader library: headers, static library, CMake package
 #             configuration and pkg-config file          (a plain install)
 #   debian    the manual pages compressed, README, copyright and changelog
@@ -14,6 +14,17 @@
 # and windows.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+# The manual pages carry the project's version.
+foreach(page dorvak d88ls)
+  configure_file(man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+endforeach()
+
+# The newest entry of the changelog is of the project's version.
+file(STRINGS packaging/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^dorvak \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins \"${changelog_head}\", not an entry of version ${PROJECT_VERSION}")
+endif()
 
 # On Windows the programs sit at the top, beside README.txt.
 if(WIN32)
@@ -104,17 +115,19 @@ if(WIN32)
   set(CPACK_ARCHIVE_FILE_NAME dorvak-${PROJECT_VERSION}-win32)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  install(FILES man/dorvak.1 man/d88ls.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manpages)
+  install(FILES ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT manpages)
 
   # Debian installs manual pages and changelogs compressed, with no time stamp.
   set(packaged ${CMAKE_BINARY_DIR}/packaged)
   set(compressed)
-  foreach(file man/dorvak.1 man/d88ls.1 packaging/changelog README.md)
+  foreach(file ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 ${CMAKE_SOURCE_DIR}/packaging/changelog
+               ${CMAKE_SOURCE_DIR}/README.md)
     get_filename_component(name ${file} NAME)
     add_custom_command(OUTPUT ${packaged}/${name}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${packaged}
-      COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/${file} > ${packaged}/${name}.gz
-      DEPENDS ${CMAKE_SOURCE_DIR}/${file}
+      COMMAND gzip -9n -c ${file} > ${packaged}/${name}.gz
+      DEPENDS ${file}
       VERBATIM)
     list(APPEND compressed ${packaged}/${name}.gz)
   endforeach()

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "dorvak/version.h"
 #include "program.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(CommandLine, HelpAndVersion) {
     };
     const Case cases[] = {
         {{"--help"}, 0, "Usage: dorvak [d88file]\nCuts fifteen files", false},
-        {{"--version"}, 0, "dorvak 1.0.0\n", false},
+        {{"--version"}, 0, "dorvak " DORVAK_VERSION_STRING "\n", false},
         {{"./--help"}, 0, "cutting ... DRIVER\n", true},
     };
     for (const Case& c : cases) {

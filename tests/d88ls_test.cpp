@@ -17,6 +17,7 @@
 
 #include "d88_file.h"
 #include "d88ls.h"
+#include "dorvak/version.h"
 #include "d88ls_run.h"
 #include "program.h"
 
@@ -245,7 +246,7 @@ TEST(D88ls, CommandLine) {
     }
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
-        {{"--version"}, 0, "d88ls 1.0.0\n", ""},
+        {{"--version"}, 0, "d88ls " DORVAK_VERSION_STRING "\n", ""},
         {{"--version", file.Path()}, 2, "", usage},
         {{}, 2, "", usage},
         {{"-v", file.Path()}, 2, "", usage},

@@ -18,11 +18,11 @@ sources=(src/image/d88_file.cpp src/console/standard_streams.cpp src/tool/cut_pl
          src/tool/dorvak.cpp src/ls/d88ls.cpp
          web/page_api.cpp)
 # The version header, as the CMake build makes it from the project's version.
-version=$(sed -n 's/^project(dorvak VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' "$top/CMakeLists.txt")
-read -r major minor <<<"$version"
+version=$(sed -n 's/^project(dorvak VERSION \([0-9]*\.[0-9]*\.[0-9]*\) .*/\1/p' "$top/CMakeLists.txt")
+IFS=. read -r major minor patch <<<"$version"
 mkdir -p "$out/include/dorvak"
-sed -e "s/@PROJECT_VERSION_MAJOR@/$major/; s/@PROJECT_VERSION_MINOR@/$minor/; s/@DORVAK_VERSION_PATCH@/0/" \
-  -e "s/@DORVAK_VERSION@/$major.$minor.0/" "$top/src/image/version.h.in" >"$out/include/dorvak/version.h"
+sed -e "s/@PROJECT_VERSION_MAJOR@/$major/; s/@PROJECT_VERSION_MINOR@/$minor/; s/@PROJECT_VERSION_PATCH@/$patch/" \
+  -e "s/@DORVAK_VERSION@/$version/" "$top/src/image/version.h.in" >"$out/include/dorvak/version.h"
 flags=(-std=c++17 -O2 -fno-exceptions -fno-rtti -D_FILE_OFFSET_BITS=64 -Wall -Wextra -Werror
        -I"$top/src/image" -I"$top/src/tool" -I"$top/src/ls" -I"$out/include")
 objects=()
