@@ -768,8 +768,10 @@ describe("the page", () => {
     // The name is Shift-JIS, and the size is the disk's.
     const size = image.readUInt32LE(0x1c).toLocaleString("en-US");
     assert.equal(await tab.textContent("#disk option"), `0: "テスト咫" 2D, ${size} bytes`);
-    assert.deepEqual(await tab.$$eval("#disks tbody td", (tds) => tds.slice(0, 5).map((td) => td.textContent)),
-                     ["0", "テスト咫", "2D", "0xAB", size]);
+    // The reader's warnings of its header: the byte, and a file 100 bytes short of the disk's size.
+    assert.deepEqual(await tab.$$eval("#disks tbody td", (tds) => tds.slice(0, 6).map((td) => td.textContent)),
+                     ["0", "テスト咫", "2D", "0xAB", size,
+                      "its size reaches past the end of the file; a write-protect byte of neither meaning"]);
     // A sector's bytes: markup shown as text, the lead byte past 0x98 read
     // whole, and the status in capitals.
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
