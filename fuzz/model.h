@@ -121,11 +121,11 @@ public:
             first = entry != 0 && (first == 0 || entry < first) ? entry : first;
         }
         tableEntries = first >= 0x2A0 && first < 0x2B0 ? static_cast<int>(first - 0x20) / 4 : 164;
-        // The numbering most of the first eight tracks past 0 whose first
+        // The numbering most of the first three tracks past 0 whose first
         // header carries one of the two give; else the media decides.
         int one = 0;
         int two = 0;
-        for (int track = 1; track < tableEntries && one + two < 8; ++track) {
+        for (int track = 1; track < tableEntries && one + two < 3; ++track) {
             const uint32_t entry = Entry(track);
             const uint64_t at = diskAt + entry;
             if (entry == 0 || entry > diskSize || at + 16 > size) {

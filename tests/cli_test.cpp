@@ -27,6 +27,8 @@ TEST(CommandLine, WrongArgumentCountPrintsUsage) {
         {},
         {image.Path(), image.Path()},
         {image.Path(), "extra"},
+        {"--"},
+        {"--", image.Path(), "extra"},
     };
     for (const auto& args : cases) {
         TempDir work;
@@ -39,10 +41,11 @@ TEST(CommandLine, WrongArgumentCountPrintsUsage) {
 }
 
 // --help and --version answer on standard output; an image of that name is
-// reached as ./--help.
+// reached as ./--help or after --, which ends the options.
 TEST(CommandLine, HelpAndVersion) {
     TempDir work;
     WriteFile(work.File("--help"), StandardDisk(80).Build());
+    WriteFile(work.File("-x.d88"), StandardDisk(80).Build());
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -53,10 +56,12 @@ TEST(CommandLine, HelpAndVersion) {
         {{"--help"}, 0, "Usage: dorvak [d88file]\nCuts fifteen files", false},
         {{"--version"}, 0, "dorvak " DORVAK_VERSION_STRING "\n", false},
         {{"./--help"}, 0, "cutting ... DRIVER\n", true},
+        {{"--", "--help"}, 0, "cutting ... DRIVER\n", true},
+        {{"--", "-x.d88"}, 0, "cutting ... DRIVER\n", true},
     };
     for (const Case& c : cases) {
         for (const std::string& name : work.List()) {
-            if (name != "--help") {
+            if (name != "--help" && name != "-x.d88") {
                 std::remove(work.File(name).c_str());
             }
         }
@@ -65,7 +70,7 @@ TEST(CommandLine, HelpAndVersion) {
         const std::string outStart = ConsoleText(c.outStart);
         EXPECT_EQ(run.out.substr(0, outStart.size()), outStart) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
-        EXPECT_EQ(work.List().size(), c.cuts ? 16u : 1u) << c.args[0];
+        EXPECT_EQ(work.List().size(), c.cuts ? 17u : 2u) << c.args[0];
     }
     const RunResult help = Dorvak({"--help"}, work.Path());
     EXPECT_NE(help.out.find("man dorvak"), std::string::npos);

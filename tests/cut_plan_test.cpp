@@ -783,6 +783,81 @@ TEST(CutPlan, AStandardStreamThatIsTheImageStopsTheRun) {
     }
 }
 
+// `dorvak IMG > DRIVER` and the like: an output that a standard stream
+// writes to is not written, one line on the other stream says so, and every
+// other file is cut as usual; the stream's own file keeps what the stream
+// wrote into it.
+TEST(CutPlan, AStandardStreamIsNeverAnOutput) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "Wine cannot tell which file an inherited standard handle is";
+    }
+    // MUS05's second sector holds 512 bytes, and MUS12's second is missing.
+    DiskBuilder damaged;
+    for (int t = 0; t < 80; ++t) {
+        for (int r = 1; r <= 5; ++r) {
+            if (!(t == 73 && r == 5)) {
+                damaged.AddSector(t, PatternSector(t / 2, t % 2, r, 3, t == 22 && r == 4 ? 512 : 1024));
+            }
+        }
+    }
+    const Bytes images[] = {StandardDisk(80).Build(), damaged.Build()};
+    struct Case {
+        const char* what;
+        Stdout::Kind kind;
+        const char* name;  // the output the stream writes to
+        bool linked;       // the stream is opened through a link to it
+        int image;         // 0 whole, 1 damaged
+        std::string before;  // what the file holds before the run
+        const char* stream;
+    };
+    const Case cases[] = {
+        {"> DRIVER", Stdout::kToFile, "DRIVER", false, 0, "", "standard output"},
+        {">> IPL", Stdout::kAppendedTo, "IPL", false, 0, "earlier lines\n", "standard output"},
+        {"1<> MUS05, a file cut short", Stdout::kReadWriteOn, "MUS05", false, 1, "", "standard output"},
+        {"> a link to MUS08", Stdout::kToFile, "MUS08", true, 0, "", "standard output"},
+        {"2> MUS11, damage lines after it", Stdout::kErrorToFile, "MUS11", false, 1, "", "standard error"},
+        {"2> MUS05, a file cut short", Stdout::kErrorToFile, "MUS05", false, 1, "", "standard error"},
+    };
+    for (const Case& c : cases) {
+        // The same cut with the streams captured, for the files and the lines.
+        const Cut plain(images[c.image]);
+        Cut cut;
+        WriteFile(cut.root.File("image/disk.d88"), images[c.image]);
+        const std::string file = cut.work + "/" + c.name;
+        WriteFile(file, Bytes(c.before.begin(), c.before.end()));
+        const std::string link = cut.root.File("link");
+        if (c.linked) {
+            ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+        }
+        cut.RunOn("../image/disk.d88", Stdout{c.kind, c.linked ? link : file});
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        const std::string told = std::string("dorvak: not writing ") + c.name + ": it is " + c.stream + "\n";
+        const bool isOutput = std::string(c.stream) == "standard output";
+        // The other stream has the line; the stream's file holds what it wrote.
+        const std::string written(reinterpret_cast<const char*>(cut.Output(c.name).data()), cut.Output(c.name).size());
+        if (isOutput) {
+            // The line among the damage lines, where the cut of its file is.
+            std::string err = cut.run.err;
+            const size_t at = err.find(told);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << err;
+            err.erase(at, told.size());
+            EXPECT_EQ(err, plain.run.err) << c.what;
+            EXPECT_EQ(written, c.before + plain.run.out) << c.what;
+        } else {
+            const std::string cutting = std::string("cutting ... ") + c.name + "\n";
+            std::string out = plain.run.out;
+            out.insert(out.find(cutting) + cutting.size(), told);
+            EXPECT_EQ(cut.run.out, out) << c.what;
+            EXPECT_EQ(written, plain.run.err) << c.what;
+        }
+        for (const std::string& name : PlanNames()) {
+            if (name != c.name) {
+                EXPECT_EQ(cut.Output(name), plain.Output(name)) << c.what << ": " << name;
+            }
+        }
+    }
+}
+
 TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
     if (TargetIsWindows()) {
         GTEST_SKIP() << "FIFOs and symbolic links";
@@ -815,7 +890,7 @@ TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
          {"MUS04"}},
         {"MUS01 is a link to MUS02, which does not exist yet",
          [](const std::string& work) { symlink("MUS02", (work + "/MUS01").c_str()); },
-         "dorvak: cannot create MUS01: No such file or directory\n",
+         "dorvak: cannot create MUS01: it is a link to a file that does not exist, not followed\n",
          {"MUS01"}},
         {"MUS01 and MUS02 are links to one file X",
          [](const std::string& work) {
@@ -1099,3 +1174,87 @@ TEST(CutPlan, LostProgressLinesAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample with the sectors of track 3 replaced by `sectors`.
+Bytes WithTrack3(const std::vector<Sector>& sectors) { return StandardDiskWithTrack(3, sectors).Build(); }
+
+// The sample, but track 73, the last in the file, ends `headers` whole
+// sector headers in (its entry at the file's end for 0).
+Bytes EndingInTrack73(int headers) {
+    DiskBuilder disk = StandardDisk(74);
+    Bytes image = disk.Build();
+    image.resize(disk.TrackStart(73) + static_cast<size_t>(headers) * (16 + 1024));
+    return image;
+}
+
+// The sample with `marked` of DRIVER's sectors marked data-crc-error.
+Bytes DriverMarked(int marked) {
+    std::vector<Sector> track3;
+    for (int r = 1; r <= 5; ++r) {
+        track3.push_back(PatternSector(1, 1, r));
+        track3.back().status = r <= marked ? 0xB0 : 0;
+    }
+    return WithTrack3(track3);
+}
+
+// The plan's tracks in layouts of `sectors` sectors of 256 bytes, the
+// first `first` tracks of one sector more.
+Bytes PlanTracksOf(int sectors, size_t first) {
+    DiskBuilder disk;
+    for (int t = 0; t < 80; ++t) {
+        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t);
+        const bool plan = at != kCutPlanTracks.end();
+        const int count = !plan ? 5 : static_cast<size_t>(at - kCutPlanTracks.begin()) < first ? sectors + 1 : sectors;
+        for (int r = 1; r <= count; ++r) {
+            disk.AddSector(t, PatternSector(t / 2, t % 2, r, plan ? 1 : 3, plan ? 256 : 1024));
+        }
+    }
+    return disk.Build();
+}
+
+}  // namespace
+
+// Every message with a count, at counts of 0, 1 and 2: its noun agrees.
+TEST(CutPlan, EveryCountAgreesWithItsNoun) {
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::string line;  // a whole line of standard error, or its start
+    };
+    const Case cases[] = {
+        {"a file of 0 bytes", Bytes{}, "dorvak: ../image/disk.d88 holds no D88 disk: 0 bytes, shorter"},
+        {"a file of 1 byte", Bytes(1, 0), "dorvak: ../image/disk.d88 holds no D88 disk: 1 byte, shorter"},
+        {"a file of 2 bytes", Bytes(2, 0), "dorvak: ../image/disk.d88 holds no D88 disk: 2 bytes, shorter"},
+        {"a track of 1 sector", WithTrack3({PatternSector(1, 1, 9)}),
+         "dorvak: DRIVER: sector (1,1,1,3) of track 3 not found: not among the track's 1 sector\n"},
+        {"a track of 2 sectors", WithTrack3({PatternSector(1, 1, 8), PatternSector(1, 1, 9)}),
+         "dorvak: DRIVER: sector (1,1,1,3) of track 3 not found: not among the track's 2 sectors\n"},
+        {"the image ends at a track's start", EndingInTrack73(0),
+         "dorvak: MUS12: sector (36,1,4,3) of track 73 not found: the image ends after 0 sector headers of the track\n"},
+        {"the image ends after 1 header", EndingInTrack73(1),
+         "dorvak: MUS12: sector (36,1,4,3) of track 73 not found: the image ends after 1 sector header of the track\n"},
+        {"the image ends after 2 headers", EndingInTrack73(2),
+         "dorvak: MUS12: sector (36,1,4,3) of track 73 not found: the image ends after 2 sector headers of the track\n"},
+        {"1 marked sector", DriverMarked(1),
+         "dorvak: DRIVER: sector (1,1,1,3) of track 3 is marked data-crc-error; its bytes are as the image stores "
+         "them\n"},
+        {"2 marked sectors", DriverMarked(2),
+         "dorvak: DRIVER: sector (1,1,1,3) of track 3 is marked data-crc-error; its bytes are as the image stores "
+         "them (and 1 more marked sector)\n"},
+        {"3 marked sectors", DriverMarked(3),
+         "dorvak: DRIVER: sector (1,1,1,3) of track 3 is marked data-crc-error; its bytes are as the image stores "
+         "them (and 2 more marked sectors)\n"},
+        {"tracks of 1 sector", PlanTracksOf(1, 0), "dorvak: the plan's tracks hold 1 sector of 256 bytes (N 1); "},
+        {"tracks of 2 sectors, one of 3", PlanTracksOf(2, 1),
+         "dorvak: the plan's tracks hold 2 sectors of 256 bytes (N 1) on 11 tracks, 3 sectors of 256 bytes (N 1) on 1; "},
+        {"tracks of 1 sector, two of 2", PlanTracksOf(1, 2),
+         "dorvak: the plan's tracks hold 1 sector of 256 bytes (N 1) on 10 tracks, 2 sectors of 256 bytes (N 1) on 2; "},
+    };
+    for (const Case& c : cases) {
+        Cut cut(c.image);
+        const std::string err = "\n" + cut.run.err;
+        EXPECT_NE(err.find("\n" + c.line), std::string::npos) << c.what << ":\n" << cut.run.err;
+    }
+}

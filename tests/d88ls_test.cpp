@@ -219,12 +219,12 @@ TEST(D88ls, CommandLine) {
     ImageFile file(StandardDisk(1).Build());
     ImageFile many(Concat(std::vector<Bytes>(kMaxDisks + 1, StandardDisk(1).Build())));
     const std::string usage =
-        "Usage: d88ls [--help] [--all] [--json] IMAGE [DISK]\n"
+        "Usage: d88ls [--help] [--all] [--json] [--] IMAGE [DISK]\n"
         "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
         "name, media type, write protection, size and offset of each disk, and each\n"
         "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
         "of a track and 100,000 of the file unless --all is given; --json writes the\n"
-        "same as JSON.\n";
+        "same as JSON. An IMAGE whose name starts with - is given after --.\n";
     TempDir dir;
     const std::string missing = dir.File("missing.d88");
     const std::string fifo = dir.File("fifo");  // no writer: must not block
@@ -1049,4 +1049,33 @@ TEST(D88ls, A160EntryTableListsNoTrackPast159) {
             EXPECT_EQ(run.out.find("\ntrack " + std::to_string(track) + " "), std::string::npos) << what << ": " << track;
         }
     }
+}
+
+// A file with no disk gets dorvak's words, its size's noun agreeing with it.
+TEST(D88ls, TheSizeOfAFileWithNoDiskAgreesWithItsNoun) {
+    for (const auto& [size, words] : std::vector<std::pair<size_t, std::string>>{{0, "0 bytes"}, {1, "1 byte"}, {2, "2 bytes"}}) {
+        ImageFile file(Bytes(size, 0));
+        const std::string line = "the file holds no D88 disk: " + words + ", shorter than a disk header (688 bytes)";
+        EXPECT_EQ(D88ls({file.Path()}).out, "disks 0\n" + line + "\n") << size;
+        const RunResult json = D88ls({"--json", file.Path()});
+        EXPECT_NE(json.out.find("\"noDisk\":\"" + words + ", shorter"), std::string::npos) << size << json.out;
+    }
+}
+
+// "--" ends the options: an image whose name starts with "-" follows it.
+TEST(D88ls, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    WriteFile(dir.File("-x.d88"), Concat({StandardDisk(2).Build(), StandardDisk(1).Name("TWO").Build()}));
+    auto run = [&dir](const std::vector<std::string>& args) {
+        RunResult result = RunProgram("DORVAK_LS_BIN", D88LS_BUILT_BINARY, args, dir.Path());
+        result.out = FromConsoleText(result.out);
+        return result;
+    };
+    const RunResult second = run({"--", "-x.d88", "1"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out.substr(0, 27), "disks 2\ndisk 1 name \"TWO\" m");
+    EXPECT_EQ(run({"--json", "--", "-x.d88"}).status, 0);
+    EXPECT_EQ(run({"--", "--json", "-x.d88"}).status, 2) << "--json after -- is an image name";
+    EXPECT_EQ(run({"-x.d88"}).status, 2) << "an option";
+    EXPECT_EQ(run({"--"}).status, 2);
 }

@@ -54,3 +54,7 @@ void PrintPath(FILE* out, const char* path);
 // `value` in decimal with a comma between groups of three digits ("2,056"),
 // as the programs' sentences give sizes.
 const char* GroupedNumber(int64_t value, char (&text)[32]);
+
+// The noun of a count in the programs' sentences: `one` for a count of 1,
+// `many` for any other ("0 bytes", "1 byte", "2 bytes").
+inline const char* CountNoun(int64_t count, const char* one, const char* many) { return count == 1 ? one : many; }

@@ -74,7 +74,11 @@ FILE* OpenRegularFile(const char* path, int64_t* size, OpenResult* result) {
     const bool named = WidePath(path, wide);
     FILE* file = named ? _wfopen(wide, L"rb") : nullptr;
     if (file == nullptr) {
-        *result = {OpenStatus::kCannotOpen, named ? errno : EINVAL};
+        // Windows refuses to open a folder as a file (EACCES): it is no regular file, as elsewhere.
+        const int error = named ? errno : EINVAL;
+        const DWORD attributes = named ? GetFileAttributesW(wide) : INVALID_FILE_ATTRIBUTES;
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        *result = folder ? OpenResult{OpenStatus::kNotRegularFile, 0} : OpenResult{OpenStatus::kCannotOpen, error};
         return nullptr;
     }
     struct _stat64 info;
@@ -117,7 +121,7 @@ int64_t StreamSize(FILE* stream) {
 
 // A disk's numbering is judged from the first headers of at most this many
 // tracks that are numbered by one rule or the other.
-constexpr int kNumberingVotes = 8;
+constexpr int kNumberingVotes = 3;
 
 // Compares a stored sector ID, byte by byte as values 0..255, with the one
 // sought; an argument outside 0..255 never matches.

@@ -22,12 +22,12 @@ using namespace dorvak;
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: d88ls [--help] [--all] [--json] IMAGE [DISK]\n"
+    "Usage: d88ls [--help] [--all] [--json] [--] IMAGE [DISK]\n"
     "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
     "name, media type, write protection, size and offset of each disk, and each\n"
     "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
     "of a track and 100,000 of the file unless --all is given; --json writes the\n"
-    "same as JSON.\n";
+    "same as JSON. An IMAGE whose name starts with - is given after --.\n";
 
 // A track lists this many sector IDs, and then how many more it holds; the
 // whole file lists at most kDefaultFileLimit of them without --all.
@@ -495,7 +495,7 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
                     state.stoppedTrack, state.headerBound);
         }
         if (noDisk != nullptr) {
-            fprintf(out, ",\"noDisk\":\"%s bytes, %s\"", size, noDisk);
+            fprintf(out, ",\"noDisk\":\"%s %s, %s\"", size, CountNoun(image.GetFileSize(), "byte", "bytes"), noDisk);
         }
         fprintf(out, ",\"verdict\":\"%s\"}\n", DiskPresenceKey(presence));
         return whole;
@@ -511,7 +511,8 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
                 state.stoppedDisk, state.stoppedTrack, GroupedNumber(state.headerBound, bound), size);
     }
     if (noDisk != nullptr) {
-        fprintf(out, "the file holds no D88 disk: %s bytes, %s\n", size, noDisk);
+        fprintf(out, "the file holds no D88 disk: %s %s, %s\n", size, CountNoun(image.GetFileSize(), "byte", "bytes"),
+                noDisk);
     }
     return whole;
 }
@@ -567,6 +568,10 @@ int RunD88ls(int argc, char** argv) {
     bool json = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (std::strcmp(argv[first], "--") == 0) {
+            ++first;
+            break;
+        }
         if (std::strcmp(argv[first], "--all") == 0 && limit == kDefaultSectorLimit) {
             limit = kMaxSectorsPerTrack;
         } else if (std::strcmp(argv[first], "--json") == 0 && !json) {

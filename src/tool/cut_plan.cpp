@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,15 +35,15 @@ void PrintWhyNotFound(FILE* out, const SectorSearch& search) {
         case SearchEnd::kTrackPastDisk: fputs("the track's entry lies past the end of the disk", out); break;
         case SearchEnd::kTrackUnreachable: fputs("the track lies beyond what the file can reach", out); break;
         case SearchEnd::kCountEnded:
-            fprintf(out, "not among the track's %d sector%s", search.headers, search.headers == 1 ? "" : "s");
+            fprintf(out, "not among the track's %d %s", search.headers, CountNoun(search.headers, "sector", "sectors"));
             break;
         case SearchEnd::kZeroCount:
             fprintf(out, "sector header %d of the track has a sector count of 0, which ends the search",
                     search.headers);
             break;
         case SearchEnd::kFileEnded:
-            fprintf(out, "the image ends after %d sector header%s of the track", search.headers,
-                    search.headers == 1 ? "" : "s");
+            fprintf(out, "the image ends after %d %s of the track", search.headers,
+                    CountNoun(search.headers, "sector header", "sector headers"));
             break;
         case SearchEnd::kWalkBound:
             fprintf(out, "the search gave up after %d sector headers", search.headers);
@@ -82,10 +83,27 @@ FILE* CreateNew(const char* name) {
 // Opens the existing `name` for binary writing without emptying it, so that
 // it can be compared with the image before any byte of it changes. The open
 // never waits: a FIFO that no one reads is refused (ENXIO) at once, and one
-// that is read is then written as a FIFO normally is.
+// that is read is then written as a FIFO normally is. Windows writes into a
+// FIFO or a device as if nothing were there, so there any output but a
+// regular file is refused, in the words a FIFO with no reader gets
+// elsewhere; and a folder is refused as a folder, as elsewhere.
 FILE* OpenExisting(const char* name) {
 #ifdef _WIN32
-    return WriteStreamOn(_open(name, _O_WRONLY | _O_BINARY));
+    const int fd = _open(name, _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        const DWORD attributes = GetFileAttributesA(name);
+        if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            errno = EISDIR;
+        }
+        return nullptr;
+    }
+    struct _stat64 info;
+    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        _close(fd);
+        errno = ENXIO;
+        return nullptr;
+    }
+    return WriteStreamOn(fd);
 #else
     const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
@@ -128,6 +146,12 @@ bool Empty(FILE* stream) {
 struct PlanRun {
     bool imageKnown;
     FileIdentity image;
+    // The files standard output and standard error write to, when they are
+    // files (not a terminal or a device): no cut may write into them.
+    bool outputKnown;
+    FileIdentity output;
+    bool errorKnown;
+    FileIdentity error;
     char written[kPlannedCutCount][16];
     FileIdentity writtenFiles[kPlannedCutCount];
     int writtenCount;
@@ -140,6 +164,31 @@ bool IsImagePath(const char* path) { return g_run.imageKnown && PathIsFile(path,
 
 // True when `stream` is open on the run's image.
 bool IsImageFile(FILE* stream) { return g_run.imageKnown && StreamIsFile(stream, g_run.image); }
+
+// Which standard stream writes to the file behind `stream`, as a refusal:
+// kNone for neither.
+Refusal StandardStreamOf(FILE* stream) {
+    FileIdentity identity = {0, 0};
+    if (!(g_run.outputKnown || g_run.errorKnown) || !IdentifyStream(stream, &identity)) {
+        return Refusal::kNone;
+    }
+    if (g_run.outputKnown && SameFile(identity, g_run.output)) {
+        return Refusal::kStandardOutput;
+    }
+    return g_run.errorKnown && SameFile(identity, g_run.error) ? Refusal::kStandardError : Refusal::kNone;
+}
+
+// True when `name` is a symbolic link to nothing: opening it for writing
+// fails, and creating it would create the file it names.
+bool IsDanglingLink(const char* name) {
+#ifdef _WIN32
+    (void)name;
+    return false;
+#else
+    struct stat info;
+    return lstat(name, &info) == 0 && S_ISLNK(info.st_mode) && stat(name, &info) != 0 && errno == ENOENT;
+#endif
+}
 
 // The name of the earlier output that the file behind `stream` is, or nullptr.
 const char* EarlierOutput(FILE* stream) {
@@ -179,15 +228,16 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
         if (stream == nullptr) {
             // The image may be a file this user can't write: it is still the image.
             const int error = errno;
-            *refusal = IsImagePath(name) ? Refusal::kIsImage : Refusal::kSystem;
+            *refusal = IsImagePath(name) ? Refusal::kIsImage
+                       : error == ENOENT && IsDanglingLink(name) ? Refusal::kDanglingLink
+                                                                 : Refusal::kSystem;
             errno = error;
             return nullptr;
         }
-        if (IsImageFile(stream)) {
-            *refusal = Refusal::kIsImage;
-        } else if ((*earlier = EarlierOutput(stream)) != nullptr) {
+        *refusal = IsImageFile(stream) ? Refusal::kIsImage : StandardStreamOf(stream);
+        if (*refusal == Refusal::kNone && (*earlier = EarlierOutput(stream)) != nullptr) {
             *refusal = Refusal::kEarlierFile;
-        } else if (!Empty(stream)) {
+        } else if (*refusal == Refusal::kNone && !Empty(stream)) {
             *refusal = Refusal::kSystem;
         }
         if (*refusal != Refusal::kNone) {
@@ -216,6 +266,18 @@ bool WriteOutput(const char* name, const unsigned char* data, int length, Refusa
         case Refusal::kIsImage: fprintf(stderr, "dorvak: %s: not written, it is the image being cut\n", name); return false;
         case Refusal::kEarlierFile:
             fprintf(stderr, "dorvak: %s: not written, it is the file %s was written to\n", name, earlier);
+            return false;
+        case Refusal::kDanglingLink:
+            fprintf(stderr, "dorvak: cannot create %s: it is a link to a file that does not exist, not followed\n", name);
+            return false;
+        // Told on the other stream, unless it writes to the same file.
+        case Refusal::kStandardOutput:
+            if (!g_run.errorKnown || !SameFile(g_run.error, g_run.output)) {
+                fprintf(stderr, "dorvak: not writing %s: it is standard output\n", name);
+            }
+            return false;
+        case Refusal::kStandardError:
+            fprintf(stdout, "dorvak: not writing %s: it is standard error\n", name);
             return false;
     }
     // The stream's buffer is given rather than sized by the C library, which
@@ -274,6 +336,9 @@ const char* RefusalName(Refusal refusal) {
         case Refusal::kSystem: return "system";
         case Refusal::kIsImage: return "image";
         case Refusal::kEarlierFile: return "earlier-file";
+        case Refusal::kStandardOutput: return "standard-output";
+        case Refusal::kStandardError: return "standard-error";
+        case Refusal::kDanglingLink: return "dangling-link";
     }
     return "none";
 }
@@ -285,6 +350,7 @@ const char* CutOutcomeName(CutOutcome outcome) {
         case CutOutcome::kDamaged: return "damaged";
         case CutOutcome::kRefusedImage: return "refused-image";
         case CutOutcome::kRefusedEarlier: return "refused-earlier";
+        case CutOutcome::kRefusedStream: return "refused-stream";
         case CutOutcome::kMarked: return "marked";
         case CutOutcome::kNotWritten: return "not-written";
     }
@@ -301,6 +367,9 @@ CutOutcome JudgeCut(const PlanResult& plan, int index) {
     }
     if (cut.refusal == Refusal::kEarlierFile) {
         return CutOutcome::kRefusedEarlier;
+    }
+    if (cut.refusal == Refusal::kStandardOutput || cut.refusal == Refusal::kStandardError) {
+        return CutOutcome::kRefusedStream;
     }
     if (cut.run.marked) {
         return CutOutcome::kMarked;
@@ -340,7 +409,7 @@ void PrintMark(FILE* out, const char* name, const RunRead& run) {
             name, at.c, at.h, at.r, at.n, at.track, StatusName(run.markedStatus, other));
     const int more = run.markedSectors - 1;
     if (more > 0) {
-        fprintf(out, " (and %d more marked sector%s)", more, more == 1 ? "" : "s");
+        fprintf(out, " (and %d more marked %s)", more, CountNoun(more, "sector", "sectors"));
     }
     fputc('\n', out);
 }
@@ -379,7 +448,7 @@ void PrintTrackLayout(FILE* out, const TrackLayout& layout) {
     if (layout.sizeCode == kCutLayout.sizeCode && layout.sectors == kCutLayout.sectors) {
         fprintf(out, "sectors %d to %d", layout.firstR, layout.lastR);
     } else {
-        fprintf(out, "%d sector%s", layout.sectors, layout.sectors == 1 ? "" : "s");
+        fprintf(out, "%d %s", layout.sectors, CountNoun(layout.sectors, "sector", "sectors"));
     }
     fprintf(out, " of %d bytes (N %d)", SectorSizeForCode(layout.sizeCode), layout.sizeCode);
 }
@@ -398,7 +467,7 @@ void PrintTrackLayouts(FILE* out, const LayoutVerdict& verdict) {
         PrintTrackLayout(out, share.layout);
         fprintf(out, " on %d", share.tracks);
         if (i == 0) {
-            fputs(share.tracks == 1 ? " track" : " tracks", out);
+            fprintf(out, " %s", CountNoun(share.tracks, "track", "tracks"));
         }
     }
     if (verdict.irregular > 0) {
@@ -424,7 +493,8 @@ void PrintNoDisk(FILE* out, const char* path, int64_t size, DiskPresence presenc
     char bytes[32];
     fputs("dorvak: ", out);
     PrintPath(out, path);
-    fprintf(out, " holds no D88 disk: %s bytes, %s\n", GroupedNumber(size, bytes), DiskPresenceName(presence));
+    fprintf(out, " holds no D88 disk: %s %s, %s\n", GroupedNumber(size, bytes), CountNoun(size, "byte", "bytes"),
+            DiskPresenceName(presence));
 }
 
 void RunCutPlan(D88File& image, const char* imagePath, PlanResult* plan) {
@@ -434,6 +504,8 @@ void RunCutPlan(D88File& image, const char* imagePath, PlanResult* plan) {
     plan->layout = LayoutVerdict{DiskVerdict::kLayoutRead, 0, 0, 0, 0, 0, 0, {}};
     bool allRead = true;
     g_run.imageKnown = imagePath != nullptr && IdentifyPath(imagePath, &g_run.image);
+    g_run.outputKnown = IdentifyWrittenFile(stdout, &g_run.output);
+    g_run.errorKnown = IdentifyWrittenFile(stderr, &g_run.error);
     g_run.writtenCount = 0;
     for (int i = 0; i < kPlannedCutCount; ++i) {
         const PlannedCut& cut = kCutPlan[i];

@@ -92,11 +92,15 @@ void PrintNoDisk(FILE* out, const char* path, int64_t size, dorvak::DiskPresence
 // Why an output was not opened.
 enum class Refusal {
     kNone,
-    kSystem,       // the system refused; errno said why
-    kIsImage,      // the name reaches the image
-    kEarlierFile,  // the name reaches a file an earlier cut of the run wrote
+    kSystem,          // the system refused; errno said why
+    kIsImage,         // the name reaches the image
+    kEarlierFile,     // the name reaches a file an earlier cut of the run wrote
+    kStandardOutput,  // the name reaches the file standard output writes to
+    kStandardError,   // the name reaches the file standard error writes to
+    kDanglingLink,    // the name is a link to a file that does not exist, which is not followed
 };
-// The name of a refusal ("none", "system", "image", "earlier-file").
+// The name of a refusal ("none", "system", "image", "earlier-file",
+// "standard-output", "standard-error", "dangling-link").
 const char* RefusalName(Refusal refusal);
 
 // What one cut did.
@@ -118,21 +122,23 @@ enum class CutOutcome {
     kDamaged,        // fell short: a sector missing or short
     kRefusedImage,   // not written: its name reaches the image
     kRefusedEarlier, // not written: its name reaches a file an earlier cut wrote
+    kRefusedStream,  // not written: its name reaches the file a standard stream writes to
     kMarked,         // read whole, but from a sector with an error status
     kNotWritten,     // the system refused the file, or its bytes could not be written
 };
 // The name of an outcome as the page and listings give it: "whole",
-// "other-disk", "damaged", "refused-image", "refused-earlier", "marked",
-// "not-written".
+// "other-disk", "damaged", "refused-image", "refused-earlier",
+// "refused-stream", "marked", "not-written".
 const char* CutOutcomeName(CutOutcome outcome);
 
 // Reads skip + length bytes of `image` from the run that starts at sector
 // (c, h, r, n) of `track`, prints the progress line, and writes the `length`
 // bytes after the first `skip` to the file `name`. Bytes the read did not
 // reach are zero. A damaged run, a sector with an error status, a file that
-// can't be written, and a name that is the image of the plan's run or a file
-// an earlier cut of the run wrote (which is then left untouched) are each
-// told on standard error.
+// can't be written, and a name that is the image of the plan's run, a file
+// an earlier cut of the run wrote, or the file a standard stream writes to
+// (which is then left untouched) are each told on standard error (the last,
+// for standard error's own file, on standard output).
 CutResult CutFile(dorvak::D88File& image, const char* name, int track, int c, int h, int r, int n, int skip,
                   int length);
 

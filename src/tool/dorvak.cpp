@@ -31,7 +31,8 @@ constexpr char kHelp[] =
     "mark and written; 1 when the image cannot be opened, a file fell short or\n"
     "came from a marked sector, a file or a line could not be written, or the\n"
     "command line is wrong.\n"
-    "An image named --help or --version is given as ./--help or ./--version.\n"
+    "An image whose name starts with - is given after --, as in dorvak -- -x.d88,\n"
+    "or as ./-x.d88.\n"
     "More in the manual page: man dorvak.\n";
 constexpr char kVersion[] = "dorvak " DORVAK_VERSION_STRING "\n";
 
@@ -139,15 +140,17 @@ int RunDorvak(int argc, char** argv) {
     // output is buffered, and the run goes on to the last file.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    if (argc != 2) {
+    // "--" ends the options: what follows it is the image, whatever its name.
+    const bool afterOptions = argc >= 2 && std::strcmp(argv[1], "--") == 0;
+    if (argc != (afterOptions ? 3 : 2)) {
         fputs(kUsage, stderr);
         return 1;
     }
-    if (std::strcmp(argv[1], "--help") == 0) {
+    if (!afterOptions && std::strcmp(argv[1], "--help") == 0) {
         return PrintAbout(kUsage, kHelp, "help");
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (!afterOptions && std::strcmp(argv[1], "--version") == 0) {
         return PrintAbout(kVersion, "", "version");
     }
-    return CutDisk(argv[1], kPlanDisk);
+    return CutDisk(argv[argc - 1], kPlanDisk);
 }

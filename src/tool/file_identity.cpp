@@ -46,6 +46,22 @@ bool IdentifyStream(FILE* stream, FileIdentity* identity) {
 #endif
 }
 
+bool IdentifyWrittenFile(FILE* stream, FileIdentity* identity) {
+#ifdef _WIN32
+    const int fd = _fileno(stream);
+    const HANDLE handle = fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK && IdentifyHandle(handle, identity);
+#else
+    const int fd = fileno(stream);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+        return false;
+    }
+    *identity = IdentityOf(info);
+    return true;
+#endif
+}
+
 bool IdentifyPath(const char* path, FileIdentity* identity) {
 #ifdef _WIN32
     // No access is asked for, so a file the caller may not read still tells who it is.

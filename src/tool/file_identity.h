@@ -13,6 +13,10 @@ struct FileIdentity {
 
 // The file behind an open stream; false for a stream no file stands behind.
 bool IdentifyStream(FILE* stream, FileIdentity* identity);
+// The file a stream writes its bytes into, when that is a file whose bytes
+// stay: a regular file or a FIFO. False for a terminal, another device, a
+// pipe Windows does not tell apart, or a closed stream.
+bool IdentifyWrittenFile(FILE* stream, FileIdentity* identity);
 // The file `path` (UTF-8 on Windows) names, through any link, whether or not
 // the caller may open it; false when there is none.
 bool IdentifyPath(const char* path, FileIdentity* identity);

@@ -76,9 +76,11 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
         const std::string& target = kind == Stdout::kToFile ? stdoutTo.path : outPath;
         int out = kind == Stdout::kBrokenPipe ? pipeEnds[1]
                   : outAppended              ? open(stdoutTo.path.c_str(), O_WRONLY | O_APPEND)
+                  : kind == Stdout::kReadWriteOn ? open(stdoutTo.path.c_str(), O_RDWR)
                                              : open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = errAppended ? open(stdoutTo.path.c_str(), O_WRONLY | O_APPEND)
-                              : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                  : open(kind == Stdout::kErrorToFile ? stdoutTo.path.c_str() : errPath.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(cwd.c_str()) != 0) {
             _exit(127);

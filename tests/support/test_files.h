@@ -51,8 +51,13 @@ struct RunResult {
 // a pipe whose reader has gone before the child writes.
 // kAppendedTo appends standard output to the file `path`; kErrorAppendedTo
 // and kBothAppendedTo do so for standard error, and for both streams.
+// kToFile is a shell's `> path`, kErrorToFile its `2> path`, kReadWriteOn
+// its `1<> path`.
 struct Stdout {
-    enum Kind { kCaptured, kToFile, kClosed, kBrokenPipe, kAppendedTo, kErrorAppendedTo, kBothAppendedTo };
+    enum Kind {
+        kCaptured, kToFile, kClosed, kBrokenPipe, kAppendedTo, kErrorAppendedTo, kBothAppendedTo, kErrorToFile,
+        kReadWriteOn
+    };
     Kind kind;
     std::string path;
 };
