@@ -606,12 +606,8 @@ TEST(CutPlan, OutputThatCannotBeCreatedIsReportedAndTheRestGoOn) {
     Cut cut(StandardDisk(80).Build(), [](const std::string& work) { mkdir((work + "/MUS03").c_str(), 0700); });
     EXPECT_EQ(cut.run.status, 1);
     EXPECT_EQ(cut.run.out, ProgressLines());
-    const std::string prefix = "dorvak: cannot create MUS03: ";
-    ASSERT_EQ(cut.run.err.compare(0, prefix.size(), prefix), 0) << cut.run.err;
-    if (!TargetIsWindows()) {
-        EXPECT_EQ(cut.run.err, prefix + "Is a directory\n");
-    }
-    EXPECT_EQ(cut.run.err.find('\n'), cut.run.err.size() - 1) << "one line";
+    // In the same words on every build.
+    EXPECT_EQ(cut.run.err, ConsoleText("dorvak: cannot create MUS03: Is a directory\n"));
     for (const auto& [name, bytes] : WellFormedFiles()) {
         if (name != "MUS03") {
             EXPECT_EQ(cut.Output(name), bytes) << name;
@@ -853,6 +849,36 @@ TEST(CutPlan, AStandardStreamIsNeverAnOutput) {
         for (const std::string& name : PlanNames()) {
             if (name != c.name) {
                 EXPECT_EQ(cut.Output(name), plain.Output(name)) << c.what << ": " << name;
+            }
+        }
+    }
+}
+
+// No build writes into a FIFO or a device as if it were a file: the Windows
+// build, which would lose the bytes, refuses any output that is not a regular
+// file, in the words the native build gives a FIFO with no reader.
+TEST(CutPlan, AFifoOrADeviceIsNoOutputOnWindows) {
+    if (!TargetIsWindows()) {
+        GTEST_SKIP() << "the native build writes a FIFO that is read, and a device, as such";
+    }
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& work)> prepare;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a FIFO no one reads", [](const std::string& work) { mkfifo((work + "/MUS08").c_str(), 0600); }, "MUS08"},
+        {"a character device", [](const std::string& work) { symlink("/dev/null", (work + "/MUS09").c_str()); }, "MUS09"},
+    };
+    for (const Case& c : cases) {
+        Cut cut(StandardDisk(80).Build(), c.prepare);
+        EXPECT_EQ(cut.run.status, 1) << c.what;
+        EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
+        EXPECT_EQ(cut.run.err, ConsoleText(std::string("dorvak: cannot create ") + c.name + ": No such device or address\n"))
+            << c.what;
+        for (const auto& [name, bytes] : WellFormedFiles()) {
+            if (name != c.name) {
+                EXPECT_EQ(cut.Output(name), bytes) << c.what << ": " << name;
             }
         }
     }
@@ -1254,7 +1280,7 @@ TEST(CutPlan, EveryCountAgreesWithItsNoun) {
     };
     for (const Case& c : cases) {
         Cut cut(c.image);
-        const std::string err = "\n" + cut.run.err;
+        const std::string err = "\n" + FromConsoleText(cut.run.err);
         EXPECT_NE(err.find("\n" + c.line), std::string::npos) << c.what << ":\n" << cut.run.err;
     }
 }
