@@ -194,12 +194,6 @@ TEST(LayoutVerdict, WhatTheTracksJudgedHold) {
         }
     }
     mixed.AddSector(3, PatternSector(1, 1, 9, 2, 512));  // track 3: no one layout
-    DiskBuilder oneACylinder;
-    for (int t = 0; t < 4; ++t) {
-        for (int r = 1; r <= 5; ++r) {
-            oneACylinder.AddSector(t, PatternSector(t, 0, r));
-        }
-    }
     struct Case {
         const char* what;
         Bytes image;
@@ -212,7 +206,7 @@ TEST(LayoutVerdict, WhatTheTracksJudgedHold) {
         {"two of 16 x 256, one of 5 x 1024, one of no layout", mixed.Build(), "cut-layout", 1, 0, 2, 1, 2},
         {"16 x 256 on all", RegularDisk(4, 16, 1).Build(), "other-layout", 0, 0, 4, 0, 4},
         // Track 0 is C 0, H 0 by either numbering.
-        {"one track a cylinder", oneACylinder.MediaType(0x00).Build(), "other-numbering", 4, 3, 0, 0, 4},
+        {"one track a cylinder", OneTrackACylinderDisk(4).Build(), "other-numbering", 4, 3, 0, 0, 4},
         {"no sector at all", DiskBuilder().Build(), "no-sector", 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

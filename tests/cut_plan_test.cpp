@@ -429,22 +429,6 @@ Bytes EachItsOwnLayout() {
     return disk.Build();
 }
 
-// The plan's tracks in three layouts, four tracks each in plan order: 16
-// sectors of 128 bytes, 10 of 256 and 26 of 256.
-Bytes ThreeLayouts() {
-    DiskBuilder disk;
-    for (int t = 0; t < 80; ++t) {
-        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t);
-        const int group = at == kCutPlanTracks.end() ? -1 : static_cast<int>(at - kCutPlanTracks.begin()) / 4;
-        const int sectors = group < 0 ? 5 : group == 0 ? 16 : group == 1 ? 10 : 26;
-        const int n = group < 0 ? 3 : group == 0 ? 0 : 1;
-        for (int r = 1; r <= sectors; ++r) {
-            disk.AddSector(t, PatternSector(t / 2, t % 2, r, n, 128 << n));
-        }
-    }
-    return disk.Build();
-}
-
 TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
     Files zeros;
     for (const PlannedFile& f : kPlan) {
@@ -495,7 +479,7 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
         {"6 tracks of each, the first of 16 x 256", TwoLayouts(6),
          ConsoleText("dorvak: the plan's tracks hold 16 sectors of 256 bytes (N 1) on 6 tracks, 9 sectors of 512 bytes "
                      "(N 2) on 6; the cut reads sectors 1 to 5 of 1024 bytes (N 3)") + tail},
-        {"three layouts on four tracks each", ThreeLayouts(),
+        {"three layouts on four tracks each", ThreeLayoutDisk().Build(),
          ConsoleText("dorvak: the plan's tracks hold 16 sectors of 128 bytes (N 0) on 4 tracks, 10 sectors of 256 bytes "
                      "(N 1) on 4, 26 sectors of 256 bytes (N 1) on 4; the cut reads sectors 1 to 5 of 1024 bytes (N 3)") +
              tail},
@@ -533,16 +517,7 @@ TEST(CutPlan, ANumberingOfOneTrackACylinderIsToldOnce) {
     const std::string numbering = ConsoleText(
         "dorvak: the plan's tracks hold the sectors the cut reads, but the disk numbers its tracks one a cylinder "
         "(track T as C T, H 0); the cut reads track T as C T / 2, H T mod 2\n");
-    auto oneACylinder = [](uint8_t media) {
-        DiskBuilder disk;
-        disk.MediaType(media);
-        for (int t = 0; t < 80; ++t) {
-            for (int r = 1; r <= 5; ++r) {
-                disk.AddSector(t, PatternSector(t, 0, r));
-            }
-        }
-        return disk.Build();
-    };
+    auto oneACylinder = [](uint8_t media) { return OneTrackACylinderDisk().MediaType(media).Build(); };
     struct Case {
         const char* what;
         Bytes image;

@@ -966,22 +966,6 @@ TEST(D88ls, ShowsWhatTheReaderSaysOfADisk) {
     // The first sector holds 2,048 bytes, N 3, and the file ends 1,500 bytes into it.
     Bytes cutOff = DiskBuilder().AddSector(0, PatternSector(0, 0, 1, 3, 2048)).Build();
     cutOff.resize(cutOff.size() - 548);
-    DiskBuilder threeLayouts;
-    for (int t = 0; t < 80; ++t) {
-        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t);
-        const int group = at == kCutPlanTracks.end() ? -1 : static_cast<int>(at - kCutPlanTracks.begin()) / 4;
-        const int sectors = group < 0 ? 5 : group == 0 ? 16 : group == 1 ? 10 : 26;
-        const int n = group < 0 ? 3 : group == 0 ? 0 : 1;
-        for (int r = 1; r <= sectors; ++r) {
-            threeLayouts.AddSector(t, PatternSector(t / 2, t % 2, r, n, 128 << n));
-        }
-    }
-    DiskBuilder oneACylinder;
-    for (int t = 0; t < 80; ++t) {
-        for (int r = 1; r <= 5; ++r) {
-            oneACylinder.AddSector(t, PatternSector(t, 0, r));
-        }
-    }
     struct Case {
         const char* what;
         Bytes image;
@@ -992,14 +976,14 @@ TEST(D88ls, ShowsWhatTheReaderSaysOfADisk) {
     const Case cases[] = {
         {"a sector cut off by the file's end", cutOff,
          {"track 0 C 0 H 0 sectors 1: (0,0,1,3)=2048+cut-off", "warning size-past-file"}},
-        {"three layouts on the plan's tracks", threeLayouts.Build(),
+        {"three layouts on the plan's tracks", ThreeLayoutDisk().Build(),
          {"verdict other-layout: the plan's tracks hold 16 sectors of 128 bytes (N 0) on 4 tracks, 10 sectors of 256 "
           "bytes (N 1) on 4, 26 sectors of 256 bytes (N 1) on 4"}},
         {"a two-sided disk whose media byte says 1DD", StandardDisk(80).MediaType(0x40).Build(),
          {"warning two-sided-numbering", "verdict cut-layout", StandardTrackLine(1).substr(0, StandardTrackLine(1).size() - 1),
           StandardTrackLine(79).substr(0, StandardTrackLine(79).size() - 1)},
          {"off-track"}},
-        {"a disk of the cut's layout numbered one track a cylinder", oneACylinder.MediaType(0x30).Build(),
+        {"a disk of the cut's layout numbered one track a cylinder", OneTrackACylinderDisk().MediaType(0x30).Build(),
          {"verdict other-numbering: the plan's tracks hold sectors 1 to 5 of 1024 bytes (N 3)",
           "track 3 C 3 H 0 sectors 5: (3,0,1,3) (3,0,2,3) (3,0,3,3) (3,0,4,3) (3,0,5,3)"},
          {"off-track", "warning"}},

@@ -1,5 +1,6 @@
 #include "d88_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -164,6 +165,30 @@ DiskBuilder StandardDisk(int trackCount) {
 DiskBuilder RegularDisk(int trackCount, int sectors, int n) {
     DiskBuilder disk;
     for (int track = 0; track < trackCount; ++track) {
+        for (int r = 1; r <= sectors; ++r) {
+            disk.AddSector(track, PatternSector(TrackCylinder(track), TrackHead(track), r, n, 128 << n));
+        }
+    }
+    return disk;
+}
+
+DiskBuilder OneTrackACylinderDisk(int trackCount) {
+    DiskBuilder disk;
+    for (int track = 0; track < trackCount; ++track) {
+        for (int r = 1; r <= 5; ++r) {
+            disk.AddSector(track, PatternSector(track, 0, r));
+        }
+    }
+    return disk;
+}
+
+DiskBuilder ThreeLayoutDisk() {
+    DiskBuilder disk;
+    for (int track = 0; track < 80; ++track) {
+        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), track);
+        const int group = at == kCutPlanTracks.end() ? -1 : static_cast<int>(at - kCutPlanTracks.begin()) / 4;
+        const int sectors = group < 0 ? 5 : group == 0 ? 16 : group == 1 ? 10 : 26;
+        const int n = group < 0 ? 3 : group == 0 ? 0 : 1;
         for (int r = 1; r <= sectors; ++r) {
             disk.AddSector(track, PatternSector(TrackCylinder(track), TrackHead(track), r, n, 128 << n));
         }

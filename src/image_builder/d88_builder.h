@@ -77,6 +77,15 @@ DiskBuilder StandardDisk(int trackCount = 80);
 // n, C and H by the track rule, as a real writer lays out such a disk.
 DiskBuilder RegularDisk(int trackCount, int sectors, int n);
 
+// A disk of the cut's layout whose tracks are numbered one a cylinder, as
+// single-sided disks are: track T holds (T, 0, 1..5, 3).
+DiskBuilder OneTrackACylinderDisk(int trackCount = 80);
+
+// A disk whose tracks the cutting tool reads hold three layouts, four tracks
+// each in plan order: 16 sectors of 128 bytes, 10 of 256 and 26 of 256; its
+// other tracks hold the cut's.
+DiskBuilder ThreeLayoutDisk();
+
 // `disks` disks of 154 tracks of 8 sectors of 1,024 bytes (2HD), one after
 // another, the shape of a real collection of disks in one file.
 Bytes DiskCollection(int disks);
