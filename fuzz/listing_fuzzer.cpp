@@ -223,7 +223,9 @@ void CheckJson(const Members& doc, const model::Image& m, const ListingOptions& 
     FUZZ_CHECK((Has(doc, "limitReached") && Bool(doc, "limitReached")) == limitReached);
     FUZZ_CHECK(Has(doc, "stopped") == stopped);
     const char* noDisk = m.NoDisk();
-    FUZZ_CHECK(noDisk != nullptr ? Text(doc, "noDisk") == Grouped(m.size) + " bytes, " + noDisk : !Has(doc, "noDisk"));
+    const std::string bytes = m.size == 1 ? " byte, " : " bytes, ";
+    FUZZ_CHECK(noDisk != nullptr ? Text(doc, "noDisk") == Grouped(m.size) + bytes + noDisk : !Has(doc, "noDisk"));
+    FUZZ_CHECK(Same(Text(doc, "verdict"), noDisk == nullptr ? "holds-disk" : m.disks.empty() ? "shorter-than-header" : "no-sector"));
 }
 
 // The length of the UTF-8 sequence a terminal shows at `p`, or 0: a whole,

@@ -220,11 +220,14 @@ TEST(D88ls, CommandLine) {
     ImageFile many(Concat(std::vector<Bytes>(kMaxDisks + 1, StandardDisk(1).Build())));
     const std::string usage =
         "Usage: d88ls [--help] [--all] [--json] [--] IMAGE [DISK]\n"
+        "       d88ls --hashes [--json] [--] IMAGE...\n"
         "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
         "name, media type, write protection, size and offset of each disk, and each\n"
         "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
         "of a track and 100,000 of the file unless --all is given; --json writes the\n"
-        "same as JSON. An IMAGE whose name starts with - is given after --.\n";
+        "same as JSON. An IMAGE whose name starts with - is given after --.\n"
+        "--hashes gives each disk of each IMAGE, and each whole file, a line of its\n"
+        "SHA-1, MD5, CRC32, data SHA-1, size, file, disk number and name.\n";
     TempDir dir;
     const std::string missing = dir.File("missing.d88");
     const std::string fifo = dir.File("fifo");  // no writer: must not block
@@ -302,6 +305,9 @@ TEST(D88ls, CommandLine) {
         {{"--all", file.Path(), "0", "1"}, 2, "", usage},
         {{"--json", "--json", file.Path()}, 2, "", usage},
         {{"--all", "--all", file.Path()}, 2, "", usage},
+        {{"--hashes"}, 2, "", usage},
+        {{"--hashes", "--all", file.Path()}, 2, "", usage},
+        {{"--hashes", "--hashes", file.Path()}, 2, "", usage},
         {{file.Path(), "1"}, 1, "", "d88ls: " + file.Path() + " has no disk 1 (it holds 1)\n"},
         // A path is shown up to 393,216 characters (the longest Windows path,
         // 32,768 units of three bytes, each byte escaped): of 131,000

@@ -15,7 +15,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 [ -d "$here/node_modules/fflate" ] || (cd "$here" && npm ci --no-audit --no-fund)
 
 sources=(src/image/d88_file.cpp src/console/standard_streams.cpp src/tool/cut_plan.cpp src/tool/file_identity.cpp
-         src/tool/dorvak.cpp src/ls/d88ls.cpp
+         src/tool/dorvak.cpp src/ls/d88ls.cpp src/ls/disk_hashes.cpp src/hash/digests.cpp
          web/page_api.cpp)
 # The version header, as the CMake build makes it from the project's version.
 version=$(sed -n 's/^project(dorvak VERSION \([0-9]*\.[0-9]*\.[0-9]*\) .*/\1/p' "$top/CMakeLists.txt")
@@ -24,7 +24,7 @@ mkdir -p "$out/include/dorvak"
 sed -e "s/@PROJECT_VERSION_MAJOR@/$major/; s/@PROJECT_VERSION_MINOR@/$minor/; s/@PROJECT_VERSION_PATCH@/$patch/" \
   -e "s/@DORVAK_VERSION@/$version/" "$top/src/image/version.h.in" >"$out/include/dorvak/version.h"
 flags=(-std=c++17 -O2 -fno-exceptions -fno-rtti -D_FILE_OFFSET_BITS=64 -Wall -Wextra -Werror
-       -I"$top/src/image" -I"$top/src/tool" -I"$top/src/ls" -I"$out/include")
+       -I"$top/src/image" -I"$top/src/tool" -I"$top/src/ls" -I"$top/src/hash" -I"$out/include")
 objects=()
 for source in "${sources[@]}"; do
   object=$out/$(basename "$source" .cpp).o

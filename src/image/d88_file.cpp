@@ -599,6 +599,13 @@ int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
     return ReaderSteps::WalkTrack(*this, track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
 }
 
+int D88File::ReadFileBytes(int64_t position, void* dest, int maxLength) {
+    if (file == nullptr || position < 0 || maxLength <= 0 || !ReaderSteps::Seek(*this, position, SEEK_SET)) {
+        return 0;
+    }
+    return ReaderSteps::Read(*this, dest, maxLength);
+}
+
 TrackSummary D88File::SummarizeTrack(int track) {
     TrackSummary summary = {0, false, false, -1, -1, -1};
     ReaderSteps::WalkTrack(*this, track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr);

@@ -447,6 +447,11 @@ public:
     // arrived, or -1 when the walk has no such header.
     int ReadSectorAt(int track, int position, void* dest, int maxLength);
 
+    // Copies at most maxLength bytes of the file from `position` on, whatever
+    // disk or sector they belong to; returns the bytes that arrived (0 past
+    // the end of the file or with no image open).
+    int ReadFileBytes(int64_t position, void* dest, int maxLength);
+
     // Judges the selected disk by `count` of its tracks against `layout`
     // (see LayoutVerdict), walking each of them once.
     LayoutVerdict JudgeLayout(const int* tracks, int count, TrackLayout layout);

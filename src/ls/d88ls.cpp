@@ -15,6 +15,7 @@
 #include "../console/standard_streams.h"
 #include "../image/d88_file.h"
 #include "../tool/cut_plan.h"
+#include "disk_hashes.h"
 #include "dorvak/version.h"
 
 using namespace dorvak;
@@ -23,11 +24,14 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: d88ls [--help] [--all] [--json] [--] IMAGE [DISK]\n"
+    "       d88ls --hashes [--json] [--] IMAGE...\n"
     "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
     "name, media type, write protection, size and offset of each disk, and each\n"
     "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
     "of a track and 100,000 of the file unless --all is given; --json writes the\n"
-    "same as JSON. An IMAGE whose name starts with - is given after --.\n";
+    "same as JSON. An IMAGE whose name starts with - is given after --.\n"
+    "--hashes gives each disk of each IMAGE, and each whole file, a line of its\n"
+    "SHA-1, MD5, CRC32, data SHA-1, size, file, disk number and name.\n";
 
 // A track lists this many sector IDs, and then how many more it holds; the
 // whole file lists at most kDefaultFileLimit of them without --all.
@@ -519,6 +523,156 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
 
 namespace {
 
+// A file held in memory while it is read: its bytes are walked without a
+// system call a header. Too large a file, or memory that can't be had, is
+// read through its stream.
+class HeldImage {
+public:
+    explicit HeldImage(D88File& opened) : image(opened) {
+        const int64_t size = image.GetFileSize();
+        held = size > 0 && size <= kMaxHeldFile ? static_cast<unsigned char*>(malloc(static_cast<size_t>(size))) : nullptr;
+        if (held != nullptr && !image.HoldInMemory(held, size)) {
+            free(held);
+            held = nullptr;
+        }
+    }
+    ~HeldImage() {
+        image.Close();
+        free(held);
+    }
+    HeldImage(const HeldImage&) = delete;
+    HeldImage& operator=(const HeldImage&) = delete;
+
+private:
+    D88File& image;
+    unsigned char* held;
+};
+
+// Tells on standard error why `path` could not be opened; false when it was opened.
+bool TellNotOpened(const char* path, const OpenResult& opened) {
+    if (opened.status == OpenStatus::kOpened) {
+        return false;
+    }
+    fputs("d88ls: cannot open ", stderr);
+    PrintPath(stderr, path);
+    fprintf(stderr, ": %s\n",
+            opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error) : OpenStatusName(opened.status));
+    return true;
+}
+
+// One line of the hashes: SHA-1, MD5, CRC32, data SHA-1 (or "-"), size
+// (SIZE/STATED when the file ends before the disk's stated size), file, disk
+// ("file" for the whole file) and name, a tab between each.
+void PrintHashLine(FILE* out, const Digests& d, const unsigned char* data, const char* path, int disk, uint32_t stated,
+                   bool clipped, const char* name) {
+    char sha1[2 * kSha1Size + 1];
+    char md5[2 * kMd5Size + 1];
+    char dataHex[2 * kSha1Size + 1] = "-";
+    HexDigits(d.sha1, kSha1Size, sha1);
+    HexDigits(d.md5, kMd5Size, md5);
+    if (data != nullptr) {
+        HexDigits(data, kSha1Size, dataHex);
+    }
+    fprintf(out, "%s\t%s\t%08" PRIx32 "\t%s\t%" PRIu64, sha1, md5, d.crc32, dataHex, d.size);
+    if (clipped) {
+        fprintf(out, "/%" PRIu32, stated);
+    }
+    fputc('\t', out);
+    PrintPath(out, path);
+    if (disk < 0) {
+        fputs("\tfile\t\n", out);
+        return;
+    }
+    fprintf(out, "\t%d\t", disk);
+    PrintEscaped(out, name, false);
+    fputc('\n', out);
+}
+
+void PrintJsonDigests(FILE* out, const Digests& d) {
+    char sha1[2 * kSha1Size + 1];
+    char md5[2 * kMd5Size + 1];
+    HexDigits(d.sha1, kSha1Size, sha1);
+    HexDigits(d.md5, kMd5Size, md5);
+    fprintf(out, "\"size\":%" PRIu64 ",\"crc32\":\"%08" PRIx32 "\",\"md5\":\"%s\",\"sha1\":\"%s\"", d.size, d.crc32, md5,
+            sha1);
+}
+
+// The hashes of one file, open in g_listedImage, as text lines or a JSON object.
+void PrintFileHashes(FILE* out, const char* path, const FileHashes& h, bool json, bool first) {
+    if (!json) {
+        for (int disk = 0; disk < h.diskCount; ++disk) {
+            const DiskHashes& d = h.disks[disk];
+            g_listedImage.SelectDisk(disk);
+            PrintHashLine(out, d.digests, d.dataHashed ? d.data : nullptr, path, disk, d.statedSize, d.clipped,
+                          g_listedImage.GetDiskName());
+        }
+        PrintHashLine(out, h.whole, nullptr, path, -1, 0, false, "");
+        return;
+    }
+    fputs(first ? "\n{\"path\":\"" : ",\n{\"path\":\"", out);
+    PrintEscaped(out, path, true);
+    fputs("\",", out);
+    PrintJsonDigests(out, h.whole);
+    fputs(",\"disks\":[", out);
+    for (int disk = 0; disk < h.diskCount; ++disk) {
+        const DiskHashes& d = h.disks[disk];
+        g_listedImage.SelectDisk(disk);
+        fprintf(out, "%s{\"index\":%d,\"name\":\"", disk == 0 ? "" : ",", disk);
+        PrintEscaped(out, g_listedImage.GetDiskName(), true);
+        fprintf(out, "\",\"offset\":%" PRId64 ",\"statedSize\":%" PRIu32 ",\"clipped\":%s,", d.offset, d.statedSize,
+                d.clipped ? "true" : "false");
+        PrintJsonDigests(out, d.digests);
+        char data[2 * kSha1Size + 1];
+        HexDigits(d.data, kSha1Size, data);
+        fprintf(out, ",\"dataSha1\":");
+        fprintf(out, d.dataHashed ? "\"%s\"}" : "null}", data);
+    }
+    fputs("]}", out);
+}
+
+// d88ls --hashes: every file's hashes, in the order given. A file that can't
+// be opened or read whole is told on standard error and the run goes on; a
+// file that holds no disk is told there too, with its own hashes.
+int ListHashes(int count, char** paths, bool json) {
+    bool allRead = true;
+    if (json) {
+        fputs("{\"files\":[", stdout);
+    }
+    bool first = true;
+    static FileHashes hashes;
+    for (int i = 0; i < count && !ferror(stdout); ++i) {
+        const char* path = paths[i];
+        if (TellNotOpened(path, g_listedImage.OpenImage(path))) {
+            allRead = false;
+            continue;
+        }
+        HeldImage held(g_listedImage);
+        const int64_t bySize = g_listedImage.GetFileSize() / kFileBytesPerHeader;
+        if (!HashFile(g_listedImage, bySize > kMinHeaderBound ? bySize : kMinHeaderBound, &hashes)) {
+            fputs("d88ls: cannot read ", stderr);
+            PrintPath(stderr, path);
+            fputs(" whole\n", stderr);
+            allRead = false;
+            continue;
+        }
+        const char* noDisk = DiskPresenceName(g_listedImage.JudgeDiskPresence());
+        if (noDisk != nullptr) {
+            char size[32];
+            fputs("d88ls: ", stderr);
+            PrintPath(stderr, path);
+            fprintf(stderr, " holds no D88 disk: %s %s, %s\n", GroupedNumber(g_listedImage.GetFileSize(), size),
+                    CountNoun(g_listedImage.GetFileSize(), "byte", "bytes"), noDisk);
+            hashes.diskCount = 0;
+        }
+        PrintFileHashes(stdout, path, hashes, json, first);
+        first = false;
+    }
+    if (json) {
+        fputs("\n]}\n", stdout);
+    }
+    return allRead ? 0 : 1;
+}
+
 // A disk index: decimal digits only. One past any file's disks stands for
 // every larger number, so that each is told as a disk the file lacks.
 bool ParseIndex(const char* text, int* index) {
@@ -566,6 +720,7 @@ int RunD88ls(int argc, char** argv) {
     }
     int limit = kDefaultSectorLimit;
     bool json = false;
+    bool hashes = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
         if (std::strcmp(argv[first], "--") == 0) {
@@ -576,12 +731,18 @@ int RunD88ls(int argc, char** argv) {
             limit = kMaxSectorsPerTrack;
         } else if (std::strcmp(argv[first], "--json") == 0 && !json) {
             json = true;
+        } else if (std::strcmp(argv[first], "--hashes") == 0 && !hashes) {
+            hashes = true;
         } else {
             return Usage();
         }
     }
     const int operands = argc - first;
-    if (operands < 1 || operands > 2) {
+    if (hashes && operands >= 1 && limit == kDefaultSectorLimit) {
+        const int status = ListHashes(operands, argv + first, json);
+        return FlushOutput("hashes") ? status : 1;
+    }
+    if (hashes || operands < 1 || operands > 2) {
         return Usage();
     }
     int only = -1;
@@ -590,12 +751,7 @@ int RunD88ls(int argc, char** argv) {
     }
 
     const char* path = argv[first];
-    const OpenResult opened = g_listedImage.OpenImage(path);
-    if (opened.status != OpenStatus::kOpened) {
-        fputs("d88ls: cannot open ", stderr);
-        PrintPath(stderr, path);
-        fprintf(stderr, ": %s\n",
-                opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error) : OpenStatusName(opened.status));
+    if (TellNotOpened(path, g_listedImage.OpenImage(path))) {
         return 1;
     }
     const int disks = g_listedImage.GetDiskCount();
@@ -612,18 +768,7 @@ int RunD88ls(int argc, char** argv) {
         return 1;
     }
 
-    // A file held in memory is walked without a system call a header; one
-    // too large, or memory that can't be had, is read through its stream.
-    const int64_t size = g_listedImage.GetFileSize();
-    unsigned char* held = size > 0 && size <= kMaxHeldFile ? static_cast<unsigned char*>(malloc(static_cast<size_t>(size)))
-                                                           : nullptr;
-    if (held != nullptr && !g_listedImage.HoldInMemory(held, size)) {
-        free(held);
-        held = nullptr;
-    }
+    HeldImage held(g_listedImage);
     const int status = WriteListing(stdout, g_listedImage, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
-    const bool written = FlushOutput("listing");
-    g_listedImage.Close();
-    free(held);
-    return written ? status : 1;
+    return FlushOutput("listing") ? status : 1;
 }

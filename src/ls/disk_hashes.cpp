@@ -1,0 +1,109 @@
+#include "disk_hashes.h"
+
+#include <algorithm>
+
+using namespace dorvak;
+
+namespace {
+
+// The file is read in pieces of this size.
+constexpr int kPieceSize = 1 << 20;
+unsigned char g_piece[kPieceSize];
+
+// A walk's records, and the order the data hash takes them in.
+SectorRecord g_sectors[kMaxSectorsPerTrack];
+uint16_t g_order[kMaxSectorsPerTrack];
+unsigned char g_data[kMaxSectorDataSize];
+
+uint32_t IdKey(const SectorRecord& s) {
+    return static_cast<uint32_t>(s.c) << 24 | static_cast<uint32_t>(s.h) << 16 | static_cast<uint32_t>(s.r) << 8 | s.n;
+}
+
+// The data hash of the selected disk; false when its walks would read more
+// than `headersLeft` headers, which is then what is left of it.
+bool HashData(D88File& image, int64_t& headersLeft, unsigned char (&digest)[kSha1Size]) {
+    Sha1 sha1;
+    for (int track = 0; track < image.GetTrackTableEntries(); ++track) {
+        const int room = headersLeft < kMaxSectorsPerTrack ? static_cast<int>(headersLeft) + 1 : kMaxSectorsPerTrack;
+        const int count = image.ListSectors(track, g_sectors, room);
+        if (count > headersLeft) {
+            return false;
+        }
+        headersLeft -= count;
+        for (int i = 0; i < count; ++i) {
+            g_order[i] = static_cast<uint16_t>(i);
+        }
+        std::sort(g_order, g_order + count, [](uint16_t a, uint16_t b) {
+            return IdKey(g_sectors[a]) != IdKey(g_sectors[b]) ? IdKey(g_sectors[a]) < IdKey(g_sectors[b]) : a < b;
+        });
+        for (int i = 0; i < count; ++i) {
+            const SectorRecord& s = g_sectors[g_order[i]];
+            const unsigned char head[11] = {static_cast<unsigned char>(track), static_cast<unsigned char>(track >> 8),
+                                            s.c, s.h, s.r, s.n, s.status,
+                                            static_cast<unsigned char>(s.dataSize), static_cast<unsigned char>(s.dataSize >> 8),
+                                            static_cast<unsigned char>(s.present), static_cast<unsigned char>(s.present >> 8)};
+            sha1.Add(head, sizeof head);
+            const int read = image.ReadFileBytes(s.at + 16, g_data, s.present);
+            sha1.Add(g_data, static_cast<size_t>(read));
+        }
+    }
+    sha1.Finish(digest);
+    return true;
+}
+
+}  // namespace
+
+bool HashFile(D88File& image, int64_t headerBound, FileHashes* hashes) {
+    const int64_t size = image.GetFileSize();
+    hashes->diskCount = image.GetDiskCount();
+    // Each disk's bytes, as its header gives them and the file holds them: the
+    // disks lie one after another, each where the one before it ends.
+    DigestStream streams[kMaxDisks];
+    int64_t ends[kMaxDisks];
+    for (int disk = 0; disk < hashes->diskCount; ++disk) {
+        DiskHashes& d = hashes->disks[disk];
+        d = DiskHashes{};
+        if (!image.SelectDisk(disk)) {
+            return false;
+        }
+        d.offset = image.GetDiskOffset();
+        d.statedSize = image.GetDiskSize();
+        d.clipped = d.offset + d.statedSize > size;
+        ends[disk] = d.clipped ? size : d.offset + d.statedSize;
+    }
+    // A file that is its one disk is hashed once.
+    const bool oneDisk = hashes->diskCount == 1 && hashes->disks[0].offset == 0 && ends[0] == size;
+    DigestStream whole;
+    int disk = 0;
+    for (int64_t at = 0; at < size;) {
+        const int64_t left = size - at;
+        const int length = image.ReadFileBytes(at, g_piece, left < kPieceSize ? static_cast<int>(left) : kPieceSize);
+        if (length <= 0) {
+            return false;
+        }
+        if (!oneDisk) {
+            whole.Add(g_piece, static_cast<size_t>(length));
+        }
+        // The piece's bytes that each disk holds.
+        for (int64_t from = at; disk < hashes->diskCount && from < at + length;) {
+            const int64_t start = std::max(from, hashes->disks[disk].offset);
+            const int64_t end = std::min(at + length, ends[disk]);
+            if (start < end) {
+                streams[disk].Add(g_piece + (start - at), static_cast<size_t>(end - start));
+            }
+            if (ends[disk] > at + length) {
+                break;
+            }
+            from = std::max(from, ends[disk]);
+            ++disk;
+        }
+        at += length;
+    }
+    int64_t headersLeft = headerBound;
+    for (int d = 0; d < hashes->diskCount; ++d) {
+        hashes->disks[d].digests = streams[d].Finish();
+        hashes->disks[d].dataHashed = image.SelectDisk(d) && HashData(image, headersLeft, hashes->disks[d].data);
+    }
+    hashes->whole = oneDisk ? hashes->disks[0].digests : whole.Finish();
+    return true;
+}

@@ -1,0 +1,124 @@
+// d88ls --hashes: the data hash stays with the sectors whatever else a file
+// changes, and a run over many files goes on past the ones it can't list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "d88_file.h"
+#include "d88ls_run.h"
+#include "disk_hashes.h"
+
+using namespace dorvak;
+
+namespace {
+
+// The data hash of disk `disk` of `image`, as hex.
+std::string DataHash(const Bytes& image, int disk = 0) {
+    ImageFile file(image);
+    D88File reader;
+    EXPECT_TRUE(reader.Open(file.Path().c_str()));
+    static FileHashes hashes;
+    EXPECT_TRUE(HashFile(reader, 1 << 20, &hashes));
+    EXPECT_GT(hashes.diskCount, disk);
+    EXPECT_TRUE(hashes.disks[disk].dataHashed);
+    char hex[2 * kSha1Size + 1];
+    HexDigits(hashes.disks[disk].data, kSha1Size, hex);
+    return hex;
+}
+
+// A disk of four tracks of three sectors, stored in the order given.
+DiskBuilder Tracks(const std::vector<int>& order) {
+    DiskBuilder disk;
+    for (int track : order) {
+        for (int r : {3, 1, 2}) {
+            disk.AddSector(track, PatternSector(TrackCylinder(track), TrackHead(track), r, 1, 256));
+        }
+    }
+    return disk;
+}
+
+TEST(DataHash, TheSameSectorsHashTheSame) {
+    const std::string base = DataHash(Tracks({0, 1, 2, 3}).Build());
+    // The tracks stored in another order, and each track's sectors too.
+    DiskBuilder shuffled;
+    for (int track : {2, 0, 3, 1}) {
+        for (int r : {2, 3, 1}) {
+            shuffled.AddSector(track, PatternSector(TrackCylinder(track), TrackHead(track), r, 1, 256));
+        }
+    }
+    const Bytes other = StandardDisk(2).Build();
+    struct Case {
+        const char* what;
+        Bytes image;
+        int disk;
+        bool same;
+    };
+    Sector changedData = PatternSector(1, 1, 2, 1, 256);
+    changedData.data[100] ^= 1;
+    Sector changedId = PatternSector(1, 1, 2, 1, 256);
+    changedId.r = 9;
+    auto withSector = [](const Sector& s) {
+        DiskBuilder disk = Tracks({0, 1, 2});
+        for (int r : {3, 1}) {
+            disk.AddSector(3, PatternSector(1, 1, r, 1, 256));
+        }
+        return disk.AddSector(3, s).Build();
+    };
+    const Case cases[] = {
+        {"another name", Tracks({0, 1, 2, 3}).Name("OTHER").Build(), 0, true},
+        {"write-protected", Tracks({0, 1, 2, 3}).WriteProtect(0x10).Build(), 0, true},
+        {"another media byte", Tracks({0, 1, 2, 3}).MediaType(0x20).Build(), 0, true},
+        {"a table of 160 entries", Tracks({0, 1, 2, 3}).ShortTable().Build(), 0, true},
+        {"tracks and sectors stored in another order", shuffled.Build(), 0, true},
+        {"the second disk of a file", Concat({other, Tracks({0, 1, 2, 3}).Build()}), 1, true},
+        {"the first of two", Concat({Tracks({0, 1, 2, 3}).Build(), other}), 0, true},
+        {"one data byte changed", withSector(changedData), 0, false},
+        {"one ID changed", withSector(changedId), 0, false},
+        {"the unchanged sector put back", withSector(PatternSector(1, 1, 2, 1, 256)), 0, true},
+        {"a track fewer", Tracks({0, 1, 2}).Build(), 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataHash(c.image, c.disk) == base, c.same) << c.what;
+    }
+}
+
+TEST(D88lsHashes, AManyFileRunGoesOnPastWhatItCannotList) {
+    TempDir dir;
+    const Bytes two = Concat({StandardDisk(2).Name("A").Build(), StandardDisk(1).Name("B").Build()});
+    WriteFile(dir.File("1.d88"), two);
+    WriteFile(dir.File("2.d88"), Bytes(100, 0));  // holds no disk
+    WriteFile(dir.File("4.d88"), StandardDisk(3).Name("C").Build());
+    const std::vector<std::string> args = {"--hashes", dir.File("1.d88"), dir.File("2.d88"), dir.File("3.d88"),
+                                           dir.File("4.d88")};
+    const RunResult run = D88ls(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "d88ls: " + dir.File("2.d88") + " holds no D88 disk: 100 bytes, shorter than a disk header (688 bytes)\n"
+                       "d88ls: cannot open " + dir.File("3.d88") + ": No such file or directory\n");
+    // A line for each disk and each file read, in the order given: file, disk, name last.
+    std::vector<std::string> tails;
+    for (size_t at = 0; at < run.out.size();) {
+        const size_t end = run.out.find('\n', at);
+        const std::string line = run.out.substr(at, end - at);
+        size_t field = 0;
+        for (int tabs = 0; tabs < 5; ++tabs) {
+            field = line.find('\t', field) + 1;
+        }
+        tails.push_back(line.substr(field));
+        at = end + 1;
+    }
+    const std::string one = dir.File("1.d88");
+    const std::string four = dir.File("4.d88");
+    EXPECT_EQ(tails, (std::vector<std::string>{one + "\t0\tA", one + "\t1\tB", one + "\tfile\t",
+                                                dir.File("2.d88") + "\tfile\t", four + "\t0\tC", four + "\tfile\t"}));
+    // JSON: one document of the files read.
+    std::vector<std::string> jsonArgs = args;
+    jsonArgs.insert(jsonArgs.begin(), "--json");
+    const RunResult json = D88ls(jsonArgs);
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, run.err);
+    EXPECT_EQ(json.out.substr(0, 11), "{\"files\":[\n");
+    EXPECT_NE(json.out.find("\"path\":\"" + four + "\""), std::string::npos);
+}
+
+}  // namespace
