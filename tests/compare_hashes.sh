@@ -43,14 +43,13 @@ done
 failed=0
 checked=0
 for image in sample.d88 seeds/*.d88 made/*.d88; do
-  # One "DISK|OFFSET|SIZE|CRC32|MD5|SHA1" line per disk and for the whole file.
-  "${d88ls[@]}" --hashes --json "$image" 2>/dev/null | tr -d '\r' | python3 -c '
-import json, sys
-for f in json.load(sys.stdin)["files"]:
-    print("|".join(["file", "0", str(f["size"]), f["crc32"], f["md5"], f["sha1"]]))
-    for d in f["disks"]:
-        print("|".join([str(d["index"]), str(d["offset"]), str(d["size"]), d["crc32"], d["md5"], d["sha1"]]))
-' >hashes || true
+  # One "DISK|OFFSET|SIZE|CRC32|MD5|SHA1" line per disk and for the whole file,
+  # from the tab-separated lines: each disk starts where the one before it
+  # ends by its stated size (the size after the slash of a disk cut short).
+  "${d88ls[@]}" --hashes "$image" 2>/dev/null | tr -d '\r' | awk -F '\t' '
+    $7 == "file" { print "file|0|" $5 "|" $3 "|" $2 "|" $1; next }
+    { split($5, size, "/"); stated = size[2] == "" ? size[1] : size[2]
+      print $7 "|" (offset + 0) "|" size[1] "|" $3 "|" $2 "|" $1; offset += stated }' >hashes || true
   # Each piece cut out with dd, and the tools run once over them all.
   rm -rf pieces && mkdir pieces
   n=0

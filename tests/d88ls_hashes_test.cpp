@@ -19,7 +19,8 @@ std::string DataHash(const Bytes& image, int disk = 0) {
     D88File reader;
     EXPECT_TRUE(reader.Open(file.Path().c_str()));
     static FileHashes hashes;
-    EXPECT_TRUE(HashFile(reader, 1 << 20, &hashes));
+    static HashScratch scratch;
+    EXPECT_TRUE(HashFile(reader, 1 << 20, scratch, &hashes));
     EXPECT_GT(hashes.diskCount, disk);
     EXPECT_TRUE(hashes.disks[disk].dataHashed);
     char hex[2 * kSha1Size + 1];

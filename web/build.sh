@@ -34,7 +34,7 @@ done
 emcc -O2 "${objects[@]}" -o "$out/dorvak-module.js" \
   -sMODULARIZE=1 -sEXPORT_NAME=createDorvak -sSINGLE_FILE=1 -sENVIRONMENT=worker \
   -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 \
-  -sEXPORTED_FUNCTIONS=_dorvak_disks,_dorvak_listing,_dorvak_listing_text,_dorvak_plan,_dorvak_cut,_dorvak_sector,_dorvak_sector_data,_free \
+  -sEXPORTED_FUNCTIONS=_dorvak_disks,_dorvak_listing,_dorvak_listing_text,_dorvak_plan,_dorvak_cut,_dorvak_sector,_dorvak_sector_data,_dorvak_hashes,_free \
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,HEAPU8
 
 node "$here/assemble.mjs" "$here/page.html" "$here/node_modules/fflate/umd/index.js" "$here/node_modules/fflate/LICENSE" \

@@ -183,6 +183,15 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
     });
 }
 
+// d88ls --hashes --json of the image at `path`: the file's and each disk's
+// size, CRC32, MD5 and SHA-1, and each disk's data SHA-1.
+EMSCRIPTEN_KEEPALIVE char* dorvak_hashes(const char* path) {
+    return Collect([path](FILE* out) {
+        const char* const paths[] = {path};
+        WriteHashList(out, 1, paths, true);
+    });
+}
+
 // Reads the data of the stored sector at `position` of `track` of disk
 // `disk`; returns its length (dorvak_sector_data holds it), or -1.
 EMSCRIPTEN_KEEPALIVE int dorvak_sector(const char* path, int disk, int track, int position) {

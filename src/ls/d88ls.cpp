@@ -12,6 +12,11 @@
 
 #include <cstdlib>
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#include <unistd.h>
+#endif
+
 #include "../console/standard_streams.h"
 #include "../image/d88_file.h"
 #include "../tool/cut_plan.h"
@@ -597,14 +602,12 @@ void PrintJsonDigests(FILE* out, const Digests& d) {
             sha1);
 }
 
-// The hashes of one file, open in g_listedImage, as text lines or a JSON object.
+// The hashes of one file as text lines or a JSON object.
 void PrintFileHashes(FILE* out, const char* path, const FileHashes& h, bool json, bool first) {
     if (!json) {
         for (int disk = 0; disk < h.diskCount; ++disk) {
             const DiskHashes& d = h.disks[disk];
-            g_listedImage.SelectDisk(disk);
-            PrintHashLine(out, d.digests, d.dataHashed ? d.data : nullptr, path, disk, d.statedSize, d.clipped,
-                          g_listedImage.GetDiskName());
+            PrintHashLine(out, d.digests, d.dataHashed ? d.data : nullptr, path, disk, d.statedSize, d.clipped, d.name);
         }
         PrintHashLine(out, h.whole, nullptr, path, -1, 0, false, "");
         return;
@@ -616,9 +619,8 @@ void PrintFileHashes(FILE* out, const char* path, const FileHashes& h, bool json
     fputs(",\"disks\":[", out);
     for (int disk = 0; disk < h.diskCount; ++disk) {
         const DiskHashes& d = h.disks[disk];
-        g_listedImage.SelectDisk(disk);
         fprintf(out, "%s{\"index\":%d,\"name\":\"", disk == 0 ? "" : ",", disk);
-        PrintEscaped(out, g_listedImage.GetDiskName(), true);
+        PrintEscaped(out, d.name, true);
         fprintf(out, "\",\"offset\":%" PRId64 ",\"statedSize\":%" PRIu32 ",\"clipped\":%s,", d.offset, d.statedSize,
                 d.clipped ? "true" : "false");
         PrintJsonDigests(out, d.digests);
@@ -630,48 +632,129 @@ void PrintFileHashes(FILE* out, const char* path, const FileHashes& h, bool json
     fputs("]}", out);
 }
 
-// d88ls --hashes: every file's hashes, in the order given. A file that can't
-// be opened or read whole is told on standard error and the run goes on; a
-// file that holds no disk is told there too, with its own hashes.
-int ListHashes(int count, char** paths, bool json) {
+// Files hashed at the same time, at the most: each has its reader, its
+// results and its scratch room.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#define DORVAK_HASH_THREADS 0
+#else
+#define DORVAK_HASH_THREADS 1
+#endif
+constexpr int kMaxHashWorkers = DORVAK_HASH_THREADS ? 8 : 1;
+
+struct HashJob {
+    const char* path;
+    D88File image;
+    HashScratch* scratch;
+    FileHashes hashes;
+};
+HashJob g_jobs[kMaxHashWorkers];
+
+void RunHashJob(HashJob& job) { HashPath(job.path, job.image, *job.scratch, &job.hashes); }
+
+#if DORVAK_HASH_THREADS
+void* HashJobThread(void* job) {
+    RunHashJob(*static_cast<HashJob*>(job));
+    return nullptr;
+}
+#endif
+
+// Hashes `count` files of g_jobs at the same time, where the system allows.
+void RunHashJobs(int count) {
+#if DORVAK_HASH_THREADS
+    pthread_t threads[kMaxHashWorkers];
+    bool started[kMaxHashWorkers] = {};
+    for (int i = 1; i < count; ++i) {
+        started[i] = pthread_create(&threads[i], nullptr, HashJobThread, &g_jobs[i]) == 0;
+    }
+    RunHashJob(g_jobs[0]);
+    for (int i = 1; i < count; ++i) {
+        if (started[i]) {
+            pthread_join(threads[i], nullptr);
+        } else {
+            RunHashJob(g_jobs[i]);
+        }
+    }
+#else
+    for (int i = 0; i < count; ++i) {
+        RunHashJob(g_jobs[i]);
+    }
+#endif
+}
+
+// How many files are hashed at the same time: one a processor, up to
+// kMaxHashWorkers, each with room of its own.
+int HashWorkers() {
+#if DORVAK_HASH_THREADS
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    int workers = processors < 1 ? 1 : processors > kMaxHashWorkers ? kMaxHashWorkers : static_cast<int>(processors);
+#else
+    int workers = 1;
+#endif
+    for (int i = 0; i < workers; ++i) {
+        g_jobs[i].scratch = static_cast<HashScratch*>(malloc(sizeof(HashScratch)));
+        if (g_jobs[i].scratch == nullptr) {
+            workers = i;
+        }
+    }
+    return workers;
+}
+
+}  // namespace
+
+int WriteHashList(FILE* out, int count, const char* const* paths, bool json) {
+    const int workers = HashWorkers();
+    if (workers == 0) {
+        fputs("d88ls: cannot have the memory to hash a file\n", stderr);
+        return 1;
+    }
     bool allRead = true;
     if (json) {
-        fputs("{\"files\":[", stdout);
+        fputs("{\"files\":[", out);
     }
     bool first = true;
-    static FileHashes hashes;
-    for (int i = 0; i < count && !ferror(stdout); ++i) {
-        const char* path = paths[i];
-        if (TellNotOpened(path, g_listedImage.OpenImage(path))) {
-            allRead = false;
-            continue;
+    for (int batch = 0; batch < count && !ferror(out); batch += workers) {
+        const int size = count - batch < workers ? count - batch : workers;
+        for (int i = 0; i < size; ++i) {
+            g_jobs[i].path = paths[batch + i];
         }
-        HeldImage held(g_listedImage);
-        const int64_t bySize = g_listedImage.GetFileSize() / kFileBytesPerHeader;
-        if (!HashFile(g_listedImage, bySize > kMinHeaderBound ? bySize : kMinHeaderBound, &hashes)) {
-            fputs("d88ls: cannot read ", stderr);
-            PrintPath(stderr, path);
-            fputs(" whole\n", stderr);
-            allRead = false;
-            continue;
+        RunHashJobs(size);
+        for (int i = 0; i < size; ++i) {
+            const char* path = g_jobs[i].path;
+            FileHashes& hashes = g_jobs[i].hashes;
+            if (TellNotOpened(path, hashes.opened)) {
+                allRead = false;
+                continue;
+            }
+            if (!hashes.read) {
+                fputs("d88ls: cannot read ", stderr);
+                PrintPath(stderr, path);
+                fputs(" whole\n", stderr);
+                allRead = false;
+                continue;
+            }
+            const char* noDisk = DiskPresenceName(hashes.presence);
+            if (noDisk != nullptr) {
+                char bytes[32];
+                fputs("d88ls: ", stderr);
+                PrintPath(stderr, path);
+                fprintf(stderr, " holds no D88 disk: %s %s, %s\n", GroupedNumber(hashes.fileSize, bytes),
+                        CountNoun(hashes.fileSize, "byte", "bytes"), noDisk);
+                hashes.diskCount = 0;
+            }
+            PrintFileHashes(out, path, hashes, json, first);
+            first = false;
         }
-        const char* noDisk = DiskPresenceName(g_listedImage.JudgeDiskPresence());
-        if (noDisk != nullptr) {
-            char size[32];
-            fputs("d88ls: ", stderr);
-            PrintPath(stderr, path);
-            fprintf(stderr, " holds no D88 disk: %s %s, %s\n", GroupedNumber(g_listedImage.GetFileSize(), size),
-                    CountNoun(g_listedImage.GetFileSize(), "byte", "bytes"), noDisk);
-            hashes.diskCount = 0;
-        }
-        PrintFileHashes(stdout, path, hashes, json, first);
-        first = false;
     }
     if (json) {
-        fputs("\n]}\n", stdout);
+        fputs("\n]}\n", out);
+    }
+    for (int i = 0; i < workers; ++i) {
+        free(g_jobs[i].scratch);
     }
     return allRead ? 0 : 1;
 }
+
+namespace {
 
 // A disk index: decimal digits only. One past any file's disks stands for
 // every larger number, so that each is told as a disk the file lacks.
@@ -739,7 +822,7 @@ int RunD88ls(int argc, char** argv) {
     }
     const int operands = argc - first;
     if (hashes && operands >= 1 && limit == kDefaultSectorLimit) {
-        const int status = ListHashes(operands, argv + first, json);
+        const int status = WriteHashList(stdout, operands, argv + first, json);
         return FlushOutput("hashes") ? status : 1;
     }
     if (hashes || operands < 1 || operands > 2) {

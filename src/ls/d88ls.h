@@ -25,5 +25,10 @@ struct ListingOptions {
 // header could not be read (that is told on standard error and skipped).
 bool WriteListing(FILE* out, dorvak::D88File& image, const ListingOptions& options);
 
+// Writes the hashes of the `count` files `paths` to `out` (d88ls --hashes),
+// as text lines or one JSON document; returns the exit status: 1 when a file
+// could not be opened or read whole (told on standard error), else 0.
+int WriteHashList(FILE* out, int count, const char* const* paths, bool json);
+
 // Runs d88ls with the command line `argv`; returns its exit status.
 int RunD88ls(int argc, char** argv);

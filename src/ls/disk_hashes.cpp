@@ -1,19 +1,21 @@
 #include "disk_hashes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 using namespace dorvak;
 
 namespace {
 
 // The file is read in pieces of this size.
-constexpr int kPieceSize = 1 << 20;
-unsigned char g_piece[kPieceSize];
-
-// A walk's records, and the order the data hash takes them in.
-SectorRecord g_sectors[kMaxSectorsPerTrack];
-uint16_t g_order[kMaxSectorsPerTrack];
-unsigned char g_data[kMaxSectorDataSize];
+constexpr int kPieceSize = static_cast<int>(sizeof HashScratch::piece);
+// A file up to this size is read into memory whole and hashed from there.
+constexpr int64_t kMaxHeldFile = int64_t{1} << 30;
+// The listing's bound on the sector headers its walks read: S / 8 for a file
+// of S bytes, at least 4,096.
+constexpr int64_t kMinHeaderBound = 4096;
+constexpr int64_t kFileBytesPerHeader = 8;
 
 uint32_t IdKey(const SectorRecord& s) {
     return static_cast<uint32_t>(s.c) << 24 | static_cast<uint32_t>(s.h) << 16 | static_cast<uint32_t>(s.r) << 8 | s.n;
@@ -21,30 +23,32 @@ uint32_t IdKey(const SectorRecord& s) {
 
 // The data hash of the selected disk; false when its walks would read more
 // than `headersLeft` headers, which is then what is left of it.
-bool HashData(D88File& image, int64_t& headersLeft, unsigned char (&digest)[kSha1Size]) {
+bool HashData(D88File& image, int64_t& headersLeft, HashScratch& scratch, unsigned char (&digest)[kSha1Size]) {
+    SectorRecord* sectors = scratch.sectors;
+    uint16_t* order = scratch.order;
     Sha1 sha1;
     for (int track = 0; track < image.GetTrackTableEntries(); ++track) {
         const int room = headersLeft < kMaxSectorsPerTrack ? static_cast<int>(headersLeft) + 1 : kMaxSectorsPerTrack;
-        const int count = image.ListSectors(track, g_sectors, room);
+        const int count = image.ListSectors(track, sectors, room);
         if (count > headersLeft) {
             return false;
         }
         headersLeft -= count;
         for (int i = 0; i < count; ++i) {
-            g_order[i] = static_cast<uint16_t>(i);
+            order[i] = static_cast<uint16_t>(i);
         }
-        std::sort(g_order, g_order + count, [](uint16_t a, uint16_t b) {
-            return IdKey(g_sectors[a]) != IdKey(g_sectors[b]) ? IdKey(g_sectors[a]) < IdKey(g_sectors[b]) : a < b;
+        std::sort(order, order + count, [sectors](uint16_t a, uint16_t b) {
+            return IdKey(sectors[a]) != IdKey(sectors[b]) ? IdKey(sectors[a]) < IdKey(sectors[b]) : a < b;
         });
         for (int i = 0; i < count; ++i) {
-            const SectorRecord& s = g_sectors[g_order[i]];
+            const SectorRecord& s = sectors[order[i]];
             const unsigned char head[11] = {static_cast<unsigned char>(track), static_cast<unsigned char>(track >> 8),
                                             s.c, s.h, s.r, s.n, s.status,
                                             static_cast<unsigned char>(s.dataSize), static_cast<unsigned char>(s.dataSize >> 8),
                                             static_cast<unsigned char>(s.present), static_cast<unsigned char>(s.present >> 8)};
             sha1.Add(head, sizeof head);
-            const int read = image.ReadFileBytes(s.at + 16, g_data, s.present);
-            sha1.Add(g_data, static_cast<size_t>(read));
+            const int read = image.ReadFileBytes(s.at + 16, scratch.data, s.present);
+            sha1.Add(scratch.data, static_cast<size_t>(read));
         }
     }
     sha1.Finish(digest);
@@ -53,7 +57,8 @@ bool HashData(D88File& image, int64_t& headersLeft, unsigned char (&digest)[kSha
 
 }  // namespace
 
-bool HashFile(D88File& image, int64_t headerBound, FileHashes* hashes) {
+bool HashFile(D88File& image, int64_t headerBound, HashScratch& scratch, FileHashes* hashes) {
+    unsigned char* piece = scratch.piece;
     const int64_t size = image.GetFileSize();
     hashes->diskCount = image.GetDiskCount();
     // Each disk's bytes, as its header gives them and the file holds them: the
@@ -69,6 +74,7 @@ bool HashFile(D88File& image, int64_t headerBound, FileHashes* hashes) {
         d.offset = image.GetDiskOffset();
         d.statedSize = image.GetDiskSize();
         d.clipped = d.offset + d.statedSize > size;
+        std::memcpy(d.name, image.GetDiskName(), sizeof d.name);
         ends[disk] = d.clipped ? size : d.offset + d.statedSize;
     }
     // A file that is its one disk is hashed once.
@@ -77,19 +83,19 @@ bool HashFile(D88File& image, int64_t headerBound, FileHashes* hashes) {
     int disk = 0;
     for (int64_t at = 0; at < size;) {
         const int64_t left = size - at;
-        const int length = image.ReadFileBytes(at, g_piece, left < kPieceSize ? static_cast<int>(left) : kPieceSize);
+        const int length = image.ReadFileBytes(at, piece, left < kPieceSize ? static_cast<int>(left) : kPieceSize);
         if (length <= 0) {
             return false;
         }
         if (!oneDisk) {
-            whole.Add(g_piece, static_cast<size_t>(length));
+            whole.Add(piece, static_cast<size_t>(length));
         }
         // The piece's bytes that each disk holds.
         for (int64_t from = at; disk < hashes->diskCount && from < at + length;) {
             const int64_t start = std::max(from, hashes->disks[disk].offset);
             const int64_t end = std::min(at + length, ends[disk]);
             if (start < end) {
-                streams[disk].Add(g_piece + (start - at), static_cast<size_t>(end - start));
+                streams[disk].Add(piece + (start - at), static_cast<size_t>(end - start));
             }
             if (ends[disk] > at + length) {
                 break;
@@ -102,8 +108,31 @@ bool HashFile(D88File& image, int64_t headerBound, FileHashes* hashes) {
     int64_t headersLeft = headerBound;
     for (int d = 0; d < hashes->diskCount; ++d) {
         hashes->disks[d].digests = streams[d].Finish();
-        hashes->disks[d].dataHashed = image.SelectDisk(d) && HashData(image, headersLeft, hashes->disks[d].data);
+        hashes->disks[d].dataHashed = image.SelectDisk(d) && HashData(image, headersLeft, scratch, hashes->disks[d].data);
     }
     hashes->whole = oneDisk ? hashes->disks[0].digests : whole.Finish();
     return true;
+}
+
+void HashPath(const char* path, D88File& image, HashScratch& scratch, FileHashes* hashes) {
+    hashes->opened = image.OpenImage(path);
+    hashes->read = false;
+    hashes->diskCount = 0;
+    hashes->fileSize = 0;
+    if (hashes->opened.status != OpenStatus::kOpened) {
+        return;
+    }
+    hashes->fileSize = image.GetFileSize();
+    const int64_t size = image.GetFileSize();
+    unsigned char* held = size > 0 && size <= kMaxHeldFile ? static_cast<unsigned char*>(malloc(static_cast<size_t>(size)))
+                                                           : nullptr;
+    if (held != nullptr && !image.HoldInMemory(held, size)) {
+        free(held);
+        held = nullptr;
+    }
+    const int64_t bySize = size / kFileBytesPerHeader;
+    hashes->read = HashFile(image, bySize > kMinHeaderBound ? bySize : kMinHeaderBound, scratch, hashes);
+    hashes->presence = image.JudgeDiskPresence();
+    image.Close();
+    free(held);
 }

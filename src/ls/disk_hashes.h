@@ -26,15 +26,35 @@ struct DiskHashes {
     dorvak::Digests digests;
     bool dataHashed;         // false when its walks would read more headers than the file's bound
     unsigned char data[dorvak::kSha1Size];
+    char name[dorvak::kDiskNameLength + 1];
 };
 
+// What hashing a file found: whether it was opened and read whole, whether it
+// holds a disk, and the hashes of the file and of each disk.
 struct FileHashes {
+    dorvak::OpenResult opened;
+    bool read;
+    dorvak::DiskPresence presence;
+    int64_t fileSize;
     dorvak::Digests whole;
     int diskCount;
     DiskHashes disks[dorvak::kMaxDisks];
 };
 
+// What hashing needs besides the file: a piece of it, a walk's records and
+// a sector's data. One for each file hashed at the same time.
+struct HashScratch {
+    unsigned char piece[1 << 20];
+    dorvak::SectorRecord sectors[dorvak::kMaxSectorsPerTrack];
+    uint16_t order[dorvak::kMaxSectorsPerTrack];
+    unsigned char data[dorvak::kMaxSectorDataSize];
+};
+
 // Hashes the file open in `image`, reading each of its bytes once (or, held
 // in memory, from there). The data hashes' walks read at most headerBound
 // sector headers in all. False when the file could not be read whole.
-bool HashFile(dorvak::D88File& image, int64_t headerBound, FileHashes* hashes);
+bool HashFile(dorvak::D88File& image, int64_t headerBound, HashScratch& scratch, FileHashes* hashes);
+
+// Opens the file `path` with `image`, holds it in memory when it can, hashes
+// it with the listing's bound on sector headers, and closes it again.
+void HashPath(const char* path, dorvak::D88File& image, HashScratch& scratch, FileHashes* hashes);

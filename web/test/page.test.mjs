@@ -479,6 +479,33 @@ describe("the page", () => {
     await closeTab(tab);
   });
 
+  test("the hashes of the file and of each disk, as d88ls gives them, each copied by its button", async () => {
+    const tab = await open(serverUrl, { permissions: ["clipboard-read", "clipboard-write"] });
+    const wrong = [];
+    for (const image of [makeImage("sample"), seedImage("truncated"), seedImage("three-disks")]) {
+      const [file] = JSON.parse(spawnSync(d88ls, ["--hashes", "--json", image]).stdout.toString()).files;
+      await drop(tab, image);
+      await tab.waitForFunction(() => document.body.dataset.hashesRun === document.body.dataset.run);
+      const rows = await tab.$$eval("#hashes tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => {
+        const code = td.querySelector("code");
+        return code ? code.textContent : td.textContent;
+      })));
+      const size = (d) => (d.clipped ? `${d.size.toLocaleString("en-US")} of ${d.statedSize.toLocaleString("en-US")}`
+        : d.size.toLocaleString("en-US"));
+      const want = [...file.disks.map((d) => [`disk ${d.index}`, size(d), d.crc32, d.md5, d.sha1, d.dataSha1 ?? "-"]),
+                    ["the whole file", size(file), file.crc32, file.md5, file.sha1, "-"]];
+      if (JSON.stringify(rows) !== JSON.stringify(want)) wrong.push(`${image}: ${JSON.stringify(rows)}`);
+    }
+    assert.deepEqual(wrong, []);
+    await tab.click("#hashes-of summary");
+    await tab.click('button[aria-label="copy the SHA-1 of disk 1"]');
+    await tab.waitForFunction(() => document.getElementById("copied").textContent !== "");
+    assert.equal(await tab.textContent("#copied"), "The SHA-1 of disk 1 is copied.");
+    assert.equal(await tab.evaluate(() => navigator.clipboard.readText()),
+                 await tab.textContent("#hashes tbody tr:nth-child(2) td:nth-child(5) code"));
+    await closeTab(tab);
+  });
+
   test("an absent track keeps its labelled row", async () => {
     const gap = writeImage("gap.d88", buildDisk({ tracks: layoutTracks(40, 5, 3, (s, t) => (t === 30 ? null : s)) }));
     const tab = await open(serverUrl);
