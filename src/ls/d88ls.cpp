@@ -21,6 +21,7 @@
 #include "../image/d88_file.h"
 #include "../tool/cut_plan.h"
 #include "disk_hashes.h"
+#include "held_image.h"
 #include "dorvak/version.h"
 
 using namespace dorvak;
@@ -51,9 +52,6 @@ constexpr uint8_t kDeletedData = 0x10;
 // density, the usual) is shown as it is.
 constexpr uint8_t kSingleDensity = 0x40;
 constexpr uint8_t kHighDensity = 0x01;
-
-// A file up to this size is read into memory whole and listed from there.
-constexpr int64_t kMaxHeldFile = int64_t{1} << 30;
 
 // The image d88ls lists.
 D88File g_listedImage;
@@ -452,12 +450,14 @@ void ListDisk(FILE* out, D88File& image, int disk, ListingState& state, bool jso
 
 }  // namespace
 
+int64_t HeaderBoundOf(int64_t fileSize) {
+    const int64_t bySize = fileSize / kFileBytesPerHeader;
+    return bySize > kMinHeaderBound ? bySize : kMinHeaderBound;
+}
+
 bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
     const int disks = image.GetDiskCount();
-    const int64_t bySize = image.GetFileSize() / kFileBytesPerHeader;
-    const int64_t headerBound = options.headerBound > 0   ? options.headerBound
-                                : bySize > kMinHeaderBound ? bySize
-                                                           : kMinHeaderBound;
+    const int64_t headerBound = options.headerBound > 0 ? options.headerBound : HeaderBoundOf(image.GetFileSize());
     ListingState state = {options.all, kDefaultFileLimit, false, headerBound, headerBound, false, 0, 0};
     const DiskPresence presence = image.JudgeDiskPresence();
     // A new listing: no walk is listed yet.
@@ -527,31 +527,6 @@ bool WriteListing(FILE* out, D88File& image, const ListingOptions& options) {
 }
 
 namespace {
-
-// A file held in memory while it is read: its bytes are walked without a
-// system call a header. Too large a file, or memory that can't be had, is
-// read through its stream.
-class HeldImage {
-public:
-    explicit HeldImage(D88File& opened) : image(opened) {
-        const int64_t size = image.GetFileSize();
-        held = size > 0 && size <= kMaxHeldFile ? static_cast<unsigned char*>(malloc(static_cast<size_t>(size))) : nullptr;
-        if (held != nullptr && !image.HoldInMemory(held, size)) {
-            free(held);
-            held = nullptr;
-        }
-    }
-    ~HeldImage() {
-        image.Close();
-        free(held);
-    }
-    HeldImage(const HeldImage&) = delete;
-    HeldImage& operator=(const HeldImage&) = delete;
-
-private:
-    D88File& image;
-    unsigned char* held;
-};
 
 // Tells on standard error why `path` could not be opened; false when it was opened.
 bool TellNotOpened(const char* path, const OpenResult& opened) {

@@ -21,6 +21,10 @@ struct ListingOptions {
     int64_t headerBound = 0;
 };
 
+// The most sector headers the walks of a listing read in a file of
+// `fileSize` bytes: an eighth of its size, at least 4,096.
+int64_t HeaderBoundOf(int64_t fileSize);
+
 // Writes the listing of `image`, which is open, to `out`. False when a disk
 // header could not be read (that is told on standard error and skipped).
 bool WriteListing(FILE* out, dorvak::D88File& image, const ListingOptions& options);

@@ -1,8 +1,10 @@
 #include "disk_hashes.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+
+#include "d88ls.h"
+#include "held_image.h"
 
 using namespace dorvak;
 
@@ -10,12 +12,6 @@ namespace {
 
 // The file is read in pieces of this size.
 constexpr int kPieceSize = static_cast<int>(sizeof HashScratch::piece);
-// A file up to this size is read into memory whole and hashed from there.
-constexpr int64_t kMaxHeldFile = int64_t{1} << 30;
-// The listing's bound on the sector headers its walks read: S / 8 for a file
-// of S bytes, at least 4,096.
-constexpr int64_t kMinHeaderBound = 4096;
-constexpr int64_t kFileBytesPerHeader = 8;
 
 uint32_t IdKey(const SectorRecord& s) {
     return static_cast<uint32_t>(s.c) << 24 | static_cast<uint32_t>(s.h) << 16 | static_cast<uint32_t>(s.r) << 8 | s.n;
@@ -123,16 +119,7 @@ void HashPath(const char* path, D88File& image, HashScratch& scratch, FileHashes
         return;
     }
     hashes->fileSize = image.GetFileSize();
-    const int64_t size = image.GetFileSize();
-    unsigned char* held = size > 0 && size <= kMaxHeldFile ? static_cast<unsigned char*>(malloc(static_cast<size_t>(size)))
-                                                           : nullptr;
-    if (held != nullptr && !image.HoldInMemory(held, size)) {
-        free(held);
-        held = nullptr;
-    }
-    const int64_t bySize = size / kFileBytesPerHeader;
-    hashes->read = HashFile(image, bySize > kMinHeaderBound ? bySize : kMinHeaderBound, scratch, hashes);
+    HeldImage held(image);
+    hashes->read = HashFile(image, HeaderBoundOf(hashes->fileSize), scratch, hashes);
     hashes->presence = image.JudgeDiskPresence();
-    image.Close();
-    free(held);
 }
