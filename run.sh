@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds dorvak and cuts an image into a fresh folder under out/. It needs
-# CMake, make and a C++17 compiler only: the tests are not configured here
-# (./test.sh configures them in the same build folder).
+# CMake, make and a C++17 compiler only: it configures the build folder with
+# the tests off each time, whatever an earlier ./test.sh configured there (so
+# a ./test.sh that stopped for a missing test library leaves it working), and
+# ./test.sh turns them on again.
 #   ./run.sh          cuts the bundled sample image
 #   ./run.sh IMAGE    cuts IMAGE
 set -euo pipefail
@@ -10,9 +12,7 @@ if [ $# -gt 1 ]; then
   echo "usage: ./run.sh [IMAGE]" >&2
   exit 2
 fi
-if [ ! -f "$here/build/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$here/build" -DBUILD_TESTING=OFF >/dev/null
-fi
+cmake -S "$here" -B "$here/build" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$here/build" -j "$(nproc)" --target dorvak d88ls sample_image >/dev/null
 if [ $# -eq 1 ]; then
   image=$(realpath -- "$1")

@@ -46,6 +46,10 @@ configure_package_config_file(packaging/dorvakConfig.cmake.in ${CMAKE_BINARY_DIR
                               INSTALL_DESTINATION ${DORVAK_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/dorvakConfigVersion.cmake VERSION ${DORVAK_VERSION}
                                  COMPATIBILITY SameMajorVersion)
+# dorvak.pc finds the prefix from where it lies, LIBDIR/pkgconfig, for any
+# libdir: as many steps up as LIBDIR has folders, and one for pkgconfig.
+file(TO_CMAKE_PATH "${CMAKE_INSTALL_LIBDIR}" pc_libdir)
+string(REGEX REPLACE "[^/]+" ".." DORVAK_PC_TO_PREFIX "${pc_libdir}/pkgconfig")
 configure_file(packaging/dorvak.pc.in ${CMAKE_BINARY_DIR}/dorvak.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/dorvakConfig.cmake ${CMAKE_BINARY_DIR}/dorvakConfigVersion.cmake
         DESTINATION ${DORVAK_CMAKE_DIR} COMPONENT dev)
@@ -57,29 +61,16 @@ install(FILES ${CMAKE_BINARY_DIR}/dorvak.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 # no trace of it (no empty folder).
 set(DORVAK_PAGE ${CMAKE_SOURCE_DIR}/build-web/dorvak.html CACHE FILEPATH "The page to package, if it exists")
 
-# Packages of one tree are the same byte for byte: every file time is
-# SOURCE_DATE_EPOCH when the environment sets it, else the time of the tree's
-# last commit, else, in a tree without git (a source tarball), the date of
-# the newest entry of packaging/changelog. cpack also stops, naming the
-# package to install, when a tool it needs is missing.
-execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --show-toplevel OUTPUT_VARIABLE git_top
+# Packages of one tree are the same byte for byte, from git or from the
+# source tarball: every file time is SOURCE_DATE_EPOCH when the environment
+# sets it, else the date of the newest entry of packaging/changelog, the
+# release's. cpack also stops, naming the package to install, when a tool it
+# needs is missing.
+# The trailer line of the newest entry: " -- NAME <MAIL>  Tue, 22 Dec 2026 12:00:00 +0000".
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^.*>  " "" changelog_date "${trailer}")
+execute_process(COMMAND date -u -d "${changelog_date}" +%s OUTPUT_VARIABLE DORVAK_RELEASE_TIME
                 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-set(DORVAK_COMMIT_TIME "")
-if(git_top AND EXISTS "${git_top}" AND EXISTS "${CMAKE_SOURCE_DIR}")
-  file(REAL_PATH "${git_top}" git_top)
-  file(REAL_PATH "${CMAKE_SOURCE_DIR}" source_top)
-  if(git_top STREQUAL source_top)
-    execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE DORVAK_COMMIT_TIME
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-endif()
-if(DORVAK_COMMIT_TIME STREQUAL "")
-  # The trailer line of the newest entry: " -- NAME <MAIL>  Tue, 22 Dec 2026 12:00:00 +0000".
-  file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
-  string(REGEX REPLACE "^.*>  " "" changelog_date "${trailer}")
-  execute_process(COMMAND date -u -d "${changelog_date}" +%s OUTPUT_VARIABLE DORVAK_COMMIT_TIME
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
 configure_file(packaging/CPackChecks.cmake.in ${CMAKE_BINARY_DIR}/CPackChecks.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackChecks.cmake)
 

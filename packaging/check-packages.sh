@@ -121,7 +121,19 @@ case "$what" in
       "$scratch/$way/hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
         fail "the hex dump built $way shows other bytes"
     done
-    echo "the installed library works with find_package and with pkg-config"
+    # Debian's multiarch libdir: dorvak.pc lies one folder deeper and still
+    # finds the headers and the library.
+    multiarch=$scratch/multiarch
+    cmake -S "$top" -B "$multiarch" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_LIBDIR=lib/x86_64-linux-gnu >/dev/null
+    cmake --build "$multiarch" --target d88image >/dev/null
+    cmake --install "$multiarch" --prefix "$scratch/multiarch-prefix" --component dev >/dev/null
+    # shellcheck disable=SC2046
+    g++ -std=c++17 -Wall -Wextra -Werror "$top/tests/consumer/hexdump.cpp" -o "$scratch/multiarch-hexdump" \
+      $(PKG_CONFIG_PATH=$scratch/multiarch-prefix/lib/x86_64-linux-gnu/pkgconfig pkg-config --cflags --libs dorvak) ||
+      fail "dorvak.pc of a multiarch libdir does not build the hex dump"
+    "$scratch/multiarch-hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
+      fail "the hex dump built with a multiarch dorvak.pc shows other bytes"
+    echo "the installed library works with find_package and with pkg-config, in lib and in a multiarch libdir"
     ;;
   *) fail "usage: check-packages.sh deb|zip|library BUILD_DIR [WINDOWS_BUILD_DIR]" ;;
 esac

@@ -73,6 +73,8 @@ check_cut /src/bare
 # dpkg-dev and file, so does cpack.
 inside "cd /src/bare && ! ./test.sh >/tmp/missing.log 2>&1 && grep -q 'install the Debian package libgtest-dev' /tmp/missing.log" ||
   fail "./test.sh does not name the missing test library's package"
+# ./run.sh still works after that ./test.sh configured the tests in its folder.
+inside "cd /src/bare && ./run.sh >/dev/null" || fail "./run.sh failed after a ./test.sh that stopped"
 inside "cd /src/bare/build && ! cpack -G DEB >/tmp/cpack.log 2>&1 && grep -q 'install the Debian package dpkg-dev' /tmp/cpack.log" ||
   fail "cpack does not name the missing dpkg-dev"
 
