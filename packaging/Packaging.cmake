@@ -77,10 +77,11 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackChecks.cmake)
 set(CPACK_PACKAGE_NAME dorvak)
 set(CPACK_PACKAGE_VENDOR "The dorvak developers")
 set(CPACK_PACKAGE_CONTACT "The dorvak developers <dorvak@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut the driver, IPL and MUS blocks out of D88 disk images")
+set(DORVAK_SUMMARY "cut the driver, IPL and MUS blocks out of D88 disk images")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${DORVAK_SUMMARY}")
   # README.txt for a Windows console, whatever the line ends of the tree.
   file(READ packaging/README.txt.in readme)
   string(CONFIGURE "${readme}" readme @ONLY)
@@ -127,6 +128,9 @@ else()
           COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${packaged}/README.md.gz packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian EXCLUDE_FROM_ALL)
+  # The -dev package's own copyright and changelog, as Debian asks of each package.
+  install(FILES packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libdorvak-dev
+          COMPONENT devdocs EXCLUDE_FROM_ALL)
   # The page, and lintian's override for it, only when it was built.
   install(CODE "
     if(EXISTS \"${DORVAK_PAGE}\")
@@ -135,23 +139,41 @@ else()
            \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" RENAME dorvak)
     endif()" COMPONENT debian EXCLUDE_FROM_ALL)
 
+  # Two packages: dorvak, the programs, their manual pages and the page; and
+  # libdorvak-dev, the reader library's development files (headers,
+  # libdorvak.a, dorvak.pc and the CMake package), of the same version.
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  set(CPACK_COMPONENTS_ALL tools debian)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  set(CPACK_COMPONENTS_ALL tools debian dev devdocs)
+  set(CPACK_COMPONENT_TOOLS_GROUP programs)
+  set(CPACK_COMPONENT_DEBIAN_GROUP programs)
+  set(CPACK_COMPONENT_DEV_GROUP development)
+  set(CPACK_COMPONENT_DEVDOCS_GROUP development)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_NAME dorvak)
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME dorvak)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libdorvak-dev)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "dorvak (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "reader library for D88 disk images: development files
+The dorvak reader library indexes the disk images of a D88 file, selects one,
+and reads its sectors by track and sector ID: the library dorvak and d88ls
+are made of. This package holds its headers, the static library libdorvak.a,
+its pkg-config file and its CMake package.")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  set(CPACK_PACKAGE_DESCRIPTION "dorvak reads the first disk image of a D88 file and writes fifteen fixed
+  # Each description's first line is its package's summary.
+  set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${DORVAK_SUMMARY}
+dorvak reads the first disk image of a D88 file and writes fifteen fixed
 pieces of it into the current directory: DRIVER, IPL and MUS00 to MUS12,
 each a run of 1 KiB sectors. A damaged disk still gives every file, zero
 where a sector could not be read, and one line per damaged file that says
 which sector and why. d88ls lists the disks, tracks and sector IDs of an
 image as text or JSON, marking every sector that a search would not find.")
+  set(CPACK_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PROGRAMS_DESCRIPTION}")
 endif()
 # `cpack --config CPackSourceConfig.cmake` makes dorvak-VERSION-Source.tar.gz
 # of the tree as committed: everything but git's own folder, build folders,

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks what was packaged, not the build tree.
 #   packaging/check-packages.sh deb BUILD_DIR
-#       lintian on BUILD_DIR's .deb; installs it, runs the end-to-end tests of
-#       dorvak and d88ls against the installed programs, renders both manual
-#       pages, and removes it again.
+#       lintian on BUILD_DIR's two .deb files, dorvak and libdorvak-dev;
+#       installs both, runs the end-to-end tests of dorvak and d88ls against
+#       the installed programs, renders both manual pages, builds a program of
+#       another project against the installed library through pkg-config and
+#       through find_package, and removes both again.
 #   packaging/check-packages.sh zip BUILD_DIR WINDOWS_BUILD_DIR
 #       unpacks the Windows zip and runs the same tests against its .exe files
 #       under Wine (WINEPREFIX set up by the caller).
@@ -24,14 +26,22 @@ fail() { echo "check-packages: $*" >&2; exit 1; }
 case "$what" in
   deb)
     deb=$(ls "$build"/dorvak_*_*.deb)
+    dev=$(ls "$build"/libdorvak-dev_*_*.deb)
     # lintian, with every tag it knows and the pedantic ones, may say only
     # what is known and left alone: lazy binding (bind-now costs start-up
-    # time) and the compiler's .comment section. Anything else fails.
-    report=$(lintian -EvIL +pedantic "$deb" 2>&1 | grep -E '^[EWIPX]: ' || true)
-    echo "$report"
-    unknown=$(echo "$report" | grep -v -E ': (hardening-no-bindnow|binary-has-unneeded-section \.comment) ' | grep . || true)
-    [ -z "$unknown" ] || fail "lintian says more than it may for $deb: $unknown"
-    apt-get install -y --no-install-recommends "$deb"
+    # time), the compiler's .comment section, and the static library's debug
+    # information, kept for the programs its users build. Anything else fails.
+    for package in "$deb" "$dev"; do
+      report=$(lintian -EvIL +pedantic "$package" 2>&1 | grep -E '^[EWIPX]: ' || true)
+      echo "$report"
+      unknown=$(echo "$report" | grep -v -E ': (hardening-no-bindnow|binary-has-unneeded-section \.comment|unstripped-static-library) ' |
+                grep . || true)
+      [ -z "$unknown" ] || fail "lintian says more than it may for $package: $unknown"
+    done
+    # The -dev package is of the same version as the programs, and needs them.
+    [ "$(dpkg-deb -f "$dev" Depends)" = "dorvak (= $(dpkg-deb -f "$deb" Version))" ] ||
+      fail "libdorvak-dev depends on $(dpkg-deb -f "$dev" Depends)"
+    apt-get install -y --no-install-recommends "$deb" "$dev"
     for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
                 /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md.gz \
                 ${DORVAK_PAGE:+/usr/share/dorvak/dorvak.html}; do
@@ -43,9 +53,24 @@ case "$what" in
       MANWIDTH=80 man -P cat "$page" >"$scratch/$page.txt" 2>"$scratch/$page.err" || fail "man $page: $(cat "$scratch/$page.err")"
       grep -q "^NAME" "$scratch/$page.txt" || fail "man $page shows no page"
     done
-    apt-get remove -y --purge dorvak
+    # The library as another project uses it from the installed -dev package,
+    # through pkg-config and through find_package, with Debian's libdir.
+    "$build/make_d88" sample "$scratch/sample.d88"
+    od -An -v -tx1 -w16 -j 704 -N 1024 "$scratch/sample.d88" |
+      awk '{ printf "%06x%s\n", (NR - 1) * 16, $0 }' | sed 's/  */ /g' >"$scratch/hexdump.expected"
+    # shellcheck disable=SC2046
+    g++ -std=c++17 -Wall -Wextra -Werror "$top/tests/consumer/hexdump.cpp" -o "$scratch/hexdump" \
+      $(pkg-config --cflags --libs dorvak) || fail "the hex dump does not build with the installed dorvak.pc"
+    "$scratch/hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
+      fail "the hex dump built with pkg-config shows other bytes"
+    cmake -S "$top/tests/consumer" -B "$scratch/installed" >/dev/null && cmake --build "$scratch/installed" >/dev/null ||
+      fail "find_package does not find the installed library"
+    "$scratch/installed/hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
+      fail "the hex dump built with find_package shows other bytes"
+    apt-get remove -y --purge libdorvak-dev dorvak
     for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/doc/dorvak /usr/share/dorvak \
-                /usr/share/lintian/overrides/dorvak; do
+                /usr/share/lintian/overrides/dorvak /usr/include/dorvak /usr/share/doc/libdorvak-dev \
+                "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libdorvak.a"; do
       [ ! -e "$file" ] || fail "removing the package left $file"
     done
     ;;

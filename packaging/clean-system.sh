@@ -5,15 +5,21 @@
 # a fresh copy of the committed tree:
 #   1. with only cmake, g++ and make, ./run.sh cuts the sample, and ./test.sh
 #      and cpack each name the Debian package they miss;
-#   2. after the README's own install line, ./run.sh and ./test.sh pass, in
-#      a copy under /root (which only root may enter), taken from the source
-#      tarball SOURCE when it is given (a tree without git);
-#   3. the .deb installs with apt-get, dorvak cuts the sample, man dorvak
-#      renders, and apt-get remove --purge leaves none of its files.
+#   2. the README's own lines, as written there (its apt-get lines as root,
+#      then ./run.sh, ./test.sh and its hex dump, twice), pass in a copy under
+#      /root (which only root may enter), taken from the source tarball SOURCE
+#      when it is given (a tree without git), and again as an ordinary user in
+#      a copy of that user's;
+#   3. the two .deb files, the programs' DEB and libdorvak-dev beside it,
+#      install with apt-get, dorvak cuts the sample, man dorvak renders, a
+#      program of another project builds against the installed library
+#      through pkg-config and through find_package, and apt-get remove --purge
+#      leaves none of their files.
 #   packaging/clean-system.sh DEB [SOURCE]   (as root; DORVAK_CI_CACHE names the cache)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 deb=$(realpath -- "$1")
+dev=$(ls "$(dirname "$deb")"/libdorvak-dev_*_*.deb)
 source_tarball=${2:+$(realpath -- "$2")}
 cache=${DORVAK_CI_CACHE:-/var/cache/dorvak-ci}
 fail() { echo "clean-system: $*" >&2; exit 1; }
@@ -60,7 +66,7 @@ fresh_copy() {
 
 # The 15 files of a cut of the sample, in the newest folder under DIR/out/.
 check_cut() {
-  inside "cd $1 && ls out/*/ | grep -c -E '^(DRIVER|IPL|MUS[01][0-9])\$' | grep -qx 15" ||
+  inside "cd $1 && ls \"\$(ls -td out/*/ | head -n 1)\" | grep -c -E '^(DRIVER|IPL|MUS[01][0-9])\$' | grep -qx 15" ||
     fail "$1: ./run.sh did not cut the fifteen files"
 }
 
@@ -78,10 +84,21 @@ inside "cd /src/bare && ./run.sh >/dev/null" || fail "./run.sh failed after a ./
 inside "cd /src/bare/build && ! cpack -G DEB >/tmp/cpack.log 2>&1 && grep -q 'install the Debian package dpkg-dev' /tmp/cpack.log" ||
   fail "cpack does not name the missing dpkg-dev"
 
-packages=$(sed -n 's/^ *sudo apt-get install //p' "$top/README.md" | head -n 1)
-[ -n "$packages" ] || fail "the README has no 'sudo apt-get install' line"
-echo "clean system: the README's install line: $packages"
-inside "apt-get install -y -q $packages >/dev/null"
+# The README's lines, as it writes them: its two apt-get lines, and the lines
+# of its set-up that run the project.
+readme_lines() {  # readme_lines PATTERN
+  sed -n '/^## Build and run/,/^## /p' "$top/README.md" | grep -E "^    $1" | sed 's/^    //; s/ *#.*$//'
+}
+install_lines=$(readme_lines 'apt-get ')
+[ "$(echo "$install_lines" | wc -l)" = 2 ] || fail "the README's set-up has not its two apt-get lines: $install_lines"
+echo "clean system: the README's install lines, as root:"
+echo "$install_lines"
+inside "$install_lines" >/dev/null || fail "the README's install lines failed as root"
+run_lines="$(readme_lines './run.sh \[IMAGE\]' | sed 's/ \[IMAGE\]//')
+$(readme_lines './test.sh')
+$(readme_lines './run.sh \[IMAGE\]' | sed 's/ \[IMAGE\]//')
+$(readme_lines 'xxd ')
+$(readme_lines 'xxd ')"
 # As in a container: root, with the clone in its own home, which only root
 # can enter; the tests that run as an ordinary user must still pass.
 if [ -n "$source_tarball" ]; then
@@ -91,18 +108,41 @@ if [ -n "$source_tarball" ]; then
 else
   fresh_copy /root/full
 fi
-inside "chmod 700 /root && cd /root/full && ./run.sh" || fail "./run.sh failed after the README's install line"
-check_cut /root/full
-inside "cd /root/full && ./test.sh >/tmp/test.log 2>&1 || { tail -n 40 /tmp/test.log; exit 1; }; grep -E 'tests passed' /tmp/test.log" ||
-  fail "./test.sh failed after the README's install line"
+# The README's lines, then the checks that they did what it says: fifteen
+# files cut, every test passed, and the hex dump of the IPL.
+check_lines() {  # check_lines DIR [AS_USER]
+  local as=${2:+setpriv --reuid=$2 --regid=$2 --clear-groups env HOME=/home/$2}
+  inside "cd $1 && $as bash -euo pipefail -c '$run_lines' >/tmp/lines.log 2>&1 || { tail -n 40 /tmp/lines.log; exit 1; }" ||
+    fail "the README's lines failed in $1${2:+ as $2}"
+  check_cut "$1"
+  inside "grep -q -E 'tests passed, 0 tests failed' /tmp/lines.log && [ \$(grep -c '^00000000: 0201 01c0 0201 01c1 0201 01c2 0201 01c3' /tmp/lines.log) = 2 ]" ||
+    fail "the README's lines in $1${2:+ as $2} did not pass every test and show the IPL twice"
+}
+inside "chmod 700 /root"
+check_lines /root/full
+echo "clean system: the README's lines, as an ordinary user"
+inside "useradd --create-home builder"
+mkdir -p "$root/home/builder/full"
+cp -a "$root/root/full/." "$root/home/builder/full/"
+rm -rf "$root/home/builder/full/build" "$root/home/builder/full/out"
+inside "chown -R builder:builder /home/builder/full"
+check_lines /home/builder/full builder
 
 echo "clean system: the Debian package"
-cp "$deb" "$root/tmp/"
-inside "apt-get install -y -q man-db >/dev/null && apt-get install -y -q /tmp/$(basename "$deb") >/dev/null"
+cp "$deb" "$dev" "$root/tmp/"
+inside "apt-get install -y -q /tmp/$(basename "$deb") /tmp/$(basename "$dev") pkg-config >/dev/null"
 inside "mkdir /tmp/cut && cd /tmp/cut && dorvak /root/full/build/sample.d88 >/dev/null && ls | grep -c . | grep -qx 15" ||
   fail "the installed dorvak did not cut the sample"
 inside "MANWIDTH=80 man -P cat dorvak | grep -q '^NAME'" || fail "man dorvak does not render"
-inside "dpkg -L dorvak >/tmp/files && apt-get remove -y -q --purge dorvak >/dev/null &&
+# The two programs of another project, against the installed files only.
+inside "cd /tmp && g++ -std=c++17 -Wall -Werror /root/full/tests/consumer/hexdump.cpp -o hexdump \$(pkg-config --cflags --libs dorvak) &&
+        ./hexdump /root/full/build/sample.d88 0 0 0 0 1 3 | head -1 | grep -q '^000000 00 00 01 00 00 00 01 01'" ||
+  fail "a program does not build and run against the installed library through pkg-config"
+inside "cmake -S /root/full/tests/consumer -B /tmp/consumer >/dev/null && cmake --build /tmp/consumer >/dev/null &&
+        /tmp/consumer/summary /root/full/build/sample.d88 | grep -q '^disk 0 \"DORVAK SAMPLE\"'" ||
+  fail "a program does not build and run against the installed library through find_package"
+inside "{ dpkg -L dorvak; dpkg -L libdorvak-dev; } >/tmp/files && apt-get remove -y -q --purge libdorvak-dev dorvak >/dev/null &&
         while read -r f; do [ -d \"\$f\" ] || [ ! -e \"\$f\" ] || { echo \"left: \$f\"; exit 1; }; done </tmp/files &&
-        [ ! -e /usr/share/doc/dorvak ] && [ ! -e /usr/share/dorvak ]" || fail "removing the package left files behind"
+        [ ! -e /usr/share/doc/dorvak ] && [ ! -e /usr/share/dorvak ] && [ ! -e /usr/include/dorvak ]" ||
+  fail "removing the packages left files behind"
 echo "clean system: all checks passed"
