@@ -76,7 +76,17 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackChecks.cmake)
 
 set(CPACK_PACKAGE_NAME dorvak)
 set(CPACK_PACKAGE_VENDOR "The dorvak developers")
-set(CPACK_PACKAGE_CONTACT "The dorvak developers <dorvak@example.org>")
+# Who answers for the packages, and where they are from: whoever builds them
+# says so with -DDORVAK_MAINTAINER="NAME <ADDRESS>" and -DDORVAK_HOMEPAGE=URL.
+# By default the packages say plainly that they were built from the sources,
+# with an address that reaches no one, and name no homepage.
+set(DORVAK_MAINTAINER "Built from the dorvak sources by no maintainer <nobody@built-from-source.invalid>"
+    CACHE STRING "The Maintainer of the packages built")
+set(DORVAK_HOMEPAGE "" CACHE STRING "The Homepage of the packages built; none when empty")
+set(CPACK_PACKAGE_CONTACT "${DORVAK_MAINTAINER}")
+if(DORVAK_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DORVAK_HOMEPAGE}")
+endif()
 set(DORVAK_SUMMARY "cut the driver, IPL and MUS blocks out of D88 disk images")
 set(CPACK_STRIP_FILES ON)
 
