@@ -135,12 +135,16 @@ inside "mkdir /tmp/cut && cd /tmp/cut && dorvak /root/full/build/sample.d88 >/de
   fail "the installed dorvak did not cut the sample"
 inside "MANWIDTH=80 man -P cat dorvak | grep -q '^NAME'" || fail "man dorvak does not render"
 # The two programs of another project, against the installed files only.
-inside "cd /tmp && g++ -std=c++17 -Wall -Werror /root/full/tests/consumer/hexdump.cpp -o hexdump \$(pkg-config --cflags --libs dorvak) &&
-        ./hexdump /root/full/build/sample.d88 0 0 0 0 1 3 | head -1 | grep -q '^000000 00 00 01 00 00 00 01 01'" ||
-  fail "a program does not build and run against the installed library through pkg-config"
+inside "cd /tmp && for program in hexdump summary; do
+          g++ -std=c++17 -Wall -Werror /root/full/tests/consumer/\$program.cpp -o \$program \$(pkg-config --cflags --libs dorvak)
+        done &&
+        ./hexdump /root/full/build/sample.d88 0 0 0 0 1 3 | head -1 | grep -q '^000000 00 00 01 00 00 00 01 01' &&
+        ./summary /root/full/build/sample.d88 | grep -q '^disk 0 \"DORVAK SAMPLE\"'" ||
+  fail "the programs do not build and run against the installed library through pkg-config"
 inside "cmake -S /root/full/tests/consumer -B /tmp/consumer >/dev/null && cmake --build /tmp/consumer >/dev/null &&
-        /tmp/consumer/summary /root/full/build/sample.d88 | grep -q '^disk 0 \"DORVAK SAMPLE\"'" ||
-  fail "a program does not build and run against the installed library through find_package"
+        /tmp/consumer/summary /root/full/build/sample.d88 | grep -q '^disk 0 \"DORVAK SAMPLE\"' &&
+        /tmp/consumer/hexdump /root/full/build/sample.d88 0 0 0 0 1 3 | head -1 | grep -q '^000000 00 00 01 00 00 00 01 01'" ||
+  fail "the programs do not build and run against the installed library through find_package"
 inside "{ dpkg -L dorvak; dpkg -L libdorvak-dev; } >/tmp/files && apt-get remove -y -q --purge libdorvak-dev dorvak >/dev/null &&
         while read -r f; do [ -d \"\$f\" ] || [ ! -e \"\$f\" ] || { echo \"left: \$f\"; exit 1; }; done </tmp/files &&
         [ ! -e /usr/share/doc/dorvak ] && [ ! -e /usr/share/dorvak ] && [ ! -e /usr/include/dorvak ]" ||
