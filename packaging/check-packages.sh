@@ -96,6 +96,7 @@ case "$what" in
     cmake --install "$build" --prefix "$prefix" >/dev/null
     pc=$(find "$prefix" -name dorvak.pc)
     [ -n "$pc" ] || fail "no dorvak.pc installed"
+    cmakedir=$(dirname "$(find "$prefix" -name dorvakConfigVersion.cmake)")
     for header in "$prefix"/include/dorvak/*.h; do
       for compiler in g++ clang++; do
         command -v "$compiler" >/dev/null || continue
@@ -108,14 +109,14 @@ case "$what" in
     # the exported target names no library a user does not have.
     [ "$(cd "$prefix/include/dorvak" && echo *)" = "d88_file.h version.h" ] ||
       fail "installed headers: $(cd "$prefix/include/dorvak" && echo *)"
-    if grep -q 'LINK_ONLY\|INTERFACE_LINK_LIBRARIES' "$prefix"/lib*/cmake/dorvak/dorvakTargets.cmake; then
+    if grep -q 'LINK_ONLY\|INTERFACE_LINK_LIBRARIES' "$cmakedir/dorvakTargets.cmake"; then
       fail "the exported target carries link dependencies"
     fi
     # One version: the header's, the pkg-config file's and the CMake package's.
     version=$(sed -n 's/^#define DORVAK_VERSION_STRING "\(.*\)"/\1/p' "$prefix/include/dorvak/version.h")
     [ "$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --modversion dorvak)" = "$version" ] ||
       fail "dorvak.pc does not carry the version $version"
-    grep -q "PACKAGE_VERSION \"$version\"" "$prefix"/lib*/cmake/dorvak/dorvakConfigVersion.cmake ||
+    grep -q "PACKAGE_VERSION \"$version\"" "$cmakedir/dorvakConfigVersion.cmake" ||
       fail "the CMake package does not carry the version $version"
     # Two programs of another project, from the installed headers alone: a
     # summary of the sample's disk and tracks, and the hex dump of its first
@@ -146,19 +147,20 @@ case "$what" in
       "$scratch/$way/hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
         fail "the hex dump built $way shows other bytes"
     done
-    # Debian's multiarch libdir: dorvak.pc lies one folder deeper and still
-    # finds the headers and the library.
-    multiarch=$scratch/multiarch
-    cmake -S "$top" -B "$multiarch" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_LIBDIR=lib/x86_64-linux-gnu >/dev/null
-    cmake --build "$multiarch" --target d88image >/dev/null
-    cmake --install "$multiarch" --prefix "$scratch/multiarch-prefix" --component dev >/dev/null
+    # Another libdir than the build's (Debian's multiarch one by default on
+    # Debian): dorvak.pc, a folder higher or deeper, still finds the headers
+    # and the library.
+    other=$scratch/other-libdir
+    cmake -S "$top" -B "$other" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+    cmake --build "$other" --target d88image >/dev/null
+    cmake --install "$other" --prefix "$scratch/other-prefix" --component dev >/dev/null
     # shellcheck disable=SC2046
-    g++ -std=c++17 -Wall -Wextra -Werror "$top/tests/consumer/hexdump.cpp" -o "$scratch/multiarch-hexdump" \
-      $(PKG_CONFIG_PATH=$scratch/multiarch-prefix/lib/x86_64-linux-gnu/pkgconfig pkg-config --cflags --libs dorvak) ||
-      fail "dorvak.pc of a multiarch libdir does not build the hex dump"
-    "$scratch/multiarch-hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
-      fail "the hex dump built with a multiarch dorvak.pc shows other bytes"
-    echo "the installed library works with find_package and with pkg-config, in lib and in a multiarch libdir"
+    g++ -std=c++17 -Wall -Wextra -Werror "$top/tests/consumer/hexdump.cpp" -o "$scratch/other-hexdump" \
+      $(PKG_CONFIG_PATH=$scratch/other-prefix/lib/pkgconfig pkg-config --cflags --libs dorvak) ||
+      fail "dorvak.pc in lib/pkgconfig does not build the hex dump"
+    "$scratch/other-hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
+      fail "the hex dump built with dorvak.pc in lib/pkgconfig shows other bytes"
+    echo "the installed library works with find_package and with pkg-config, in $(realpath --relative-to="$prefix" "$(dirname "$pc")") and in lib/pkgconfig"
     ;;
   *) fail "usage: check-packages.sh deb|zip|library BUILD_DIR [WINDOWS_BUILD_DIR]" ;;
 esac
