@@ -16,14 +16,8 @@ using namespace dorvak;
 
 namespace {
 
-// Runs the plan on the image at `imagePath` from the folder `work`, its
-// console lines in `out` and `err`.
-PlanResult RunPlanIn(const std::string& imagePath, const std::string& work, std::string* out, std::string* err) {
-    static PlanResult plan;
-    D88File image;
-    EXPECT_TRUE(image.Open(imagePath.c_str()));
-    image.SelectDisk(kPlanDisk);
-    image.SetSectorRange(kPlanFirstR, kPlanLastR);
+// Runs `run` from the folder `work`, its console lines in `out` and `err`.
+void RunIn(const std::string& work, const std::function<void()>& run, std::string* out, std::string* err) {
     const std::string outPath = work + "/../out.txt";
     const std::string errPath = work + "/../err.txt";
     char here[4096];
@@ -37,7 +31,7 @@ PlanResult RunPlanIn(const std::string& imagePath, const std::string& work, std:
     const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(outFd, 1);
     dup2(errFd, 2);
-    RunCutPlan(image, imagePath.c_str(), &plan);
+    run();
     fflush(stdout);
     fflush(stderr);
     dup2(savedOut, 1);
@@ -50,7 +44,53 @@ PlanResult RunPlanIn(const std::string& imagePath, const std::string& work, std:
     const Bytes errBytes = ReadFile(errPath);
     *out = std::string(outBytes.begin(), outBytes.end());
     *err = std::string(errBytes.begin(), errBytes.end());
+}
+
+// Runs the plan on the image at `imagePath` from the folder `work`, its
+// console lines in `out` and `err`.
+PlanResult RunPlanIn(const std::string& imagePath, const std::string& work, std::string* out, std::string* err) {
+    static PlanResult plan;
+    D88File image;
+    EXPECT_TRUE(image.Open(imagePath.c_str()));
+    image.SelectDisk(kPlanDisk);
+    image.SetSectorRange(kPlanFirstR, kPlanLastR);
+    RunIn(work, [&] { RunCutPlan(image, imagePath.c_str(), &plan); }, out, err);
     return plan;
+}
+
+// A cut that does not fit the staging buffer reads and writes nothing, and says so.
+TEST(CutFile, ACutMustFitItsBuffer) {
+    TempDir root;
+    const std::string imagePath = root.File("disk.d88");
+    WriteFile(imagePath, StandardDisk(80).Build());
+    const std::string work = root.File("work");
+    mkdir(work.c_str(), 0700);
+    D88File image;
+    ASSERT_TRUE(image.Open(imagePath.c_str()) && image.SelectDisk(0));
+    struct Case {
+        int skip;
+        int length;
+        bool fits;
+    };
+    const Case cases[] = {{0, kStagingBufferSize, true}, {kStagingBufferSize - 1024, 1024, true}, {kStagingBufferSize, 1, false},
+                          {1, kStagingBufferSize, false}, {-1, 1024, false}, {0, -1, false}, {0x7fffffff, 0x7fffffff, false}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.skip) + " + " + std::to_string(c.length);
+        std::string out;
+        std::string err;
+        CutResult result{};
+        RunIn(work, [&] { result = CutFile(image, "X", 3, 1, 1, 1, 3, c.skip, c.length); }, &out, &err);
+        EXPECT_EQ(result.written, c.fits) << what;
+        EXPECT_EQ(ListFolder(work).size(), c.fits ? 1u : 0u) << what;
+        EXPECT_EQ(err.empty() || err.find("dorvak: X: ") == 0, true) << what << ": " << err;
+        if (!c.fits) {
+            EXPECT_EQ(err, "dorvak: X: a cut of " + std::to_string(c.length) + " bytes after " + std::to_string(c.skip) +
+                               " does not fit the 409600 bytes it is read into\n")
+                << what;
+            EXPECT_EQ(out, "") << what;
+        }
+        std::remove((work + "/X").c_str());
+    }
 }
 
 TEST(CutPlanRun, EachRunKnowsOnlyTheFilesItWrote) {

@@ -415,6 +415,13 @@ void PrintMark(FILE* out, const char* name, const RunRead& run) {
 }
 
 CutResult CutFile(D88File& image, const char* name, int track, int c, int h, int r, int n, int skip, int length) {
+    // A cut is read into the staging buffer from its start: one that would
+    // not fit is no cut, and nothing is read or written.
+    if (skip < 0 || length < 0 || skip > kStagingBufferSize - length) {
+        fprintf(stderr, "dorvak: %s: a cut of %d bytes after %d does not fit the %d bytes it is read into\n", name, length,
+                skip, kStagingBufferSize);
+        return CutResult{false, false, 0, RunRead{}, Refusal::kNone, 0};
+    }
     const int total = skip + length;
     const RunRead run = ReadPiece(image, SectorAddress{track, c, h, r, n}, total);
     const int filled = FilledBytes(run, total);

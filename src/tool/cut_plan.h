@@ -139,6 +139,8 @@ const char* CutOutcomeName(CutOutcome outcome);
 // an earlier cut of the run wrote, or the file a standard stream writes to
 // (which is then left untouched) are each told on standard error (the last,
 // for standard error's own file, on standard output).
+// A cut whose skip and length do not fit g_stagingBuffer (either below 0, or
+// together more than kStagingBufferSize) reads and writes nothing and is told.
 CutResult CutFile(dorvak::D88File& image, const char* name, int track, int c, int h, int r, int n, int skip,
                   int length);
 
