@@ -454,6 +454,18 @@ describe("the page", () => {
                         "sizes-0-and-65535", "truncated", "wrong-n", "plan"]) {
       images.push(seedImage(name));
     }
+    // Images of the kept fuzz corpus, and fresh mutations of them: a few
+    // bytes changed, the same each run.
+    const corpus = join(top, "fuzz", "corpus", "image");
+    let seed = 33;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    for (const name of readdirSync(corpus).sort().slice(0, 8)) {
+      const bytes = readFileSync(join(corpus, name));
+      images.push(writeImage(`corpus-${name}.d88`, bytes));
+      const mutated = Buffer.from(bytes);
+      for (let k = 0; k < 4 && mutated.length > 0; ++k) mutated[next() % mutated.length] = next() & 0xff;
+      images.push(writeImage(`mutated-${name}.d88`, mutated));
+    }
     const tab = await open(serverUrl);
     const wrong = [];
     for (const image of images) {
