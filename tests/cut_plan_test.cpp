@@ -859,6 +859,46 @@ TEST(CutPlan, AFifoOrADeviceIsNoOutputOnWindows) {
     }
 }
 
+// The same for the Windows build, under Wine: a standard handle that Wine
+// hands on from Linux tells no file, so the redirections are a Windows
+// shell's own (cmd /c "dorvak.exe IMAGE > DRIVER").
+TEST(CutPlan, AStandardStreamIsNeverAnOutputOnWindows) {
+    if (!TargetIsWindows()) {
+        GTEST_SKIP() << "the Windows build, through a Windows shell";
+    }
+    std::vector<std::string> command = ProgramCommand("DORVAK_BIN", DORVAK_BUILT_BINARY, {});
+    std::string exe = "Z:" + command.back();
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    command.pop_back();
+    struct Case {
+        const char* redirection;
+        const char* name;
+        const char* stream;
+    };
+    const Case cases[] = {{"> DRIVER", "DRIVER", "standard output"},
+                          {">> IPL", "IPL", "standard output"},
+                          {"2> MUS11", "MUS11", "standard error"}};
+    for (const Case& c : cases) {
+        Cut cut;
+        WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {"cmd", "/c", exe + " ..\\image\\disk.d88 " + c.redirection});
+        cut.run = ::Run(args, cut.work, {{"LC_ALL", "C"}});
+        EXPECT_EQ(cut.run.status, 1) << c.redirection;
+        const std::string told = ConsoleText(std::string("dorvak: not writing ") + c.name + ": it is " + c.stream + "\n");
+        const std::string other = std::string(c.stream) == "standard output" ? cut.run.err : cut.run.out;
+        EXPECT_NE(other.find(told), std::string::npos) << c.redirection << ": " << other;
+        for (const auto& [name, bytes] : WellFormedFiles()) {
+            if (name != c.name) {
+                EXPECT_EQ(cut.Output(name), bytes) << c.redirection << ": " << name;
+            }
+        }
+        // The stream's file holds what the stream wrote, and no piece.
+        const Bytes held = cut.Output(c.name);
+        EXPECT_NE(held, WellFormedFiles()[c.name]) << c.redirection;
+    }
+}
+
 TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
     if (TargetIsWindows()) {
         GTEST_SKIP() << "FIFOs and symbolic links";

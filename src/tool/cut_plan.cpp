@@ -178,6 +178,20 @@ Refusal StandardStreamOf(FILE* stream) {
     return g_run.errorKnown && SameFile(identity, g_run.error) ? Refusal::kStandardError : Refusal::kNone;
 }
 
+// Which standard stream writes to the file `path` names, as a refusal: for
+// a file that can't be opened to compare, as Windows refuses one that a
+// shell has open for a redirection.
+Refusal StandardStreamAt(const char* path) {
+    FileIdentity identity = {0, 0};
+    if (!(g_run.outputKnown || g_run.errorKnown) || !IdentifyPath(path, &identity)) {
+        return Refusal::kNone;
+    }
+    if (g_run.outputKnown && SameFile(identity, g_run.output)) {
+        return Refusal::kStandardOutput;
+    }
+    return g_run.errorKnown && SameFile(identity, g_run.error) ? Refusal::kStandardError : Refusal::kNone;
+}
+
 // True when `name` is a symbolic link to nothing: opening it for writing
 // fails, and creating it would create the file it names.
 bool IsDanglingLink(const char* name) {
@@ -228,9 +242,10 @@ FILE* OpenOutput(const char* name, Refusal* refusal, const char** earlier) {
         if (stream == nullptr) {
             // The image may be a file this user can't write: it is still the image.
             const int error = errno;
-            *refusal = IsImagePath(name) ? Refusal::kIsImage
-                       : error == ENOENT && IsDanglingLink(name) ? Refusal::kDanglingLink
-                                                                 : Refusal::kSystem;
+            *refusal = IsImagePath(name) ? Refusal::kIsImage : StandardStreamAt(name);
+            if (*refusal == Refusal::kNone) {
+                *refusal = error == ENOENT && IsDanglingLink(name) ? Refusal::kDanglingLink : Refusal::kSystem;
+            }
             errno = error;
             return nullptr;
         }
