@@ -51,7 +51,14 @@ RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
         std::string& binary = command[command.size() - args.size() - 1];
         binary = ReachableCopy(binary);
     }
-    return Run(command, cwd, env, out, as);
+    RunResult result = Run(command, cwd, env, out, as);
+    // Wine's own client now and then loses its server while it starts the
+    // program ("wine client error:0: recvmsg: Connection reset by peer"): the
+    // program never ran, and the run is made once more.
+    if (TargetIsWindows() && result.err.find("wine client error") != std::string::npos) {
+        result = Run(command, cwd, env, out, as);
+    }
+    return result;
 }
 
 bool TargetIsWindows() { return Env("DORVAK_TARGET") == "windows"; }
