@@ -165,31 +165,26 @@ bool IsImagePath(const char* path) { return g_run.imageKnown && PathIsFile(path,
 // True when `stream` is open on the run's image.
 bool IsImageFile(FILE* stream) { return g_run.imageKnown && StreamIsFile(stream, g_run.image); }
 
-// Which standard stream writes to the file behind `stream`, as a refusal:
-// kNone for neither.
-Refusal StandardStreamOf(FILE* stream) {
-    FileIdentity identity = {0, 0};
-    if (!(g_run.outputKnown || g_run.errorKnown) || !IdentifyStream(stream, &identity)) {
-        return Refusal::kNone;
-    }
+// Which standard stream writes to the file `identity` stands for, as a
+// refusal: kNone for neither.
+Refusal StandardStreamFor(const FileIdentity& identity) {
     if (g_run.outputKnown && SameFile(identity, g_run.output)) {
         return Refusal::kStandardOutput;
     }
     return g_run.errorKnown && SameFile(identity, g_run.error) ? Refusal::kStandardError : Refusal::kNone;
 }
 
-// Which standard stream writes to the file `path` names, as a refusal: for
-// a file that can't be opened to compare, as Windows refuses one that a
-// shell has open for a redirection.
+// The same for the file behind `stream`.
+Refusal StandardStreamOf(FILE* stream) {
+    FileIdentity identity = {0, 0};
+    return IdentifyStream(stream, &identity) ? StandardStreamFor(identity) : Refusal::kNone;
+}
+
+// The same for the file `path` names, for a file that can't be opened to
+// compare, as Windows refuses one that a shell has open for a redirection.
 Refusal StandardStreamAt(const char* path) {
     FileIdentity identity = {0, 0};
-    if (!(g_run.outputKnown || g_run.errorKnown) || !IdentifyPath(path, &identity)) {
-        return Refusal::kNone;
-    }
-    if (g_run.outputKnown && SameFile(identity, g_run.output)) {
-        return Refusal::kStandardOutput;
-    }
-    return g_run.errorKnown && SameFile(identity, g_run.error) ? Refusal::kStandardError : Refusal::kNone;
+    return IdentifyPath(path, &identity) ? StandardStreamFor(identity) : Refusal::kNone;
 }
 
 // True when `name` is a symbolic link to nothing: opening it for writing
