@@ -1,5 +1,5 @@
 // The whole cut plan on the input image, through the plan's reading step:
-// each of the fifteen pieces is read into the staging buffer as dorvak
+// each of the fifteen pieces is read into a buffer as dorvak
 // reads it, checked (whole steps, zero where the run fell short) and its
 // damage line written to a memory stream and checked; no file is written.
 //
@@ -18,6 +18,8 @@ using namespace dorvak;
 namespace {
 
 char g_line[512];
+// Where each piece is read, as dorvak reads it into its own buffer.
+unsigned char g_piece[kStagingBufferSize];
 
 void CheckDamageLine(const char* name, const RunRead& run, int total) {
     FILE* line = fmemopen(g_line, sizeof g_line, "w");
@@ -40,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const PlannedCut& cut : kCutPlan) {
         const int total = cut.skip + cut.length;
         // What an earlier piece left must not show through.
-        std::memset(g_stagingBuffer, 0xA5, static_cast<size_t>(total));
-        const RunRead run = ReadPiece(image, cut.start, total);
+        std::memset(g_piece, 0xA5, static_cast<size_t>(total));
+        const RunRead run = ReadPiece(image, cut.start, g_piece, total);
         FUZZ_CHECK(run.done >= 0 && run.done <= total && run.done % 1024 == 0);
         if (run.done < total) {
             FUZZ_CHECK(run.failure.copied >= 0 && run.failure.copied < 1024);
             const int filled = run.done + run.failure.copied;
-            FUZZ_CHECK(AllZero(g_stagingBuffer + filled, total - filled));
+            FUZZ_CHECK(AllZero(g_piece + filled, total - filled));
             CheckDamageLine(cut.name, run, total);
         }
     }

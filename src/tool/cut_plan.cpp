@@ -19,10 +19,14 @@
 
 using namespace dorvak;
 
-unsigned char g_stagingBuffer[kStagingBufferSize];
-FILE* g_outputFile = nullptr;
-
 namespace {
+
+// Where each cut is read to and written from, for the whole run; what a cut
+// reads is zero past the bytes its run filled, so nothing of an earlier cut
+// shows through.
+unsigned char g_stagingBuffer[kStagingBufferSize];
+// The output file of the cut in progress; open only inside CutFile.
+FILE* g_outputFile = nullptr;
 
 // Why a search found nothing, in words that follow "not found: ".
 void PrintWhyNotFound(FILE* out, const SectorSearch& search) {
@@ -387,11 +391,11 @@ CutOutcome JudgeCut(const PlanResult& plan, int index) {
     return cut.written ? CutOutcome::kWhole : CutOutcome::kNotWritten;
 }
 
-RunRead ReadPiece(D88File& image, SectorAddress start, int total) {
-    const RunRead run = image.ReadRun(start, g_stagingBuffer, total);
+RunRead ReadPiece(D88File& image, SectorAddress start, unsigned char* dest, int total) {
+    const RunRead run = image.ReadRun(start, dest, total);
     // Nothing of an earlier cut may show through: what the run did not fill is zero.
     const int filled = FilledBytes(run, total);
-    memset(g_stagingBuffer + filled, 0, static_cast<size_t>(total - filled));
+    memset(dest + filled, 0, static_cast<size_t>(total - filled));
     return run;
 }
 
@@ -433,7 +437,7 @@ CutResult CutFile(D88File& image, const char* name, int track, int c, int h, int
         return CutResult{false, false, 0, RunRead{}, Refusal::kNone, 0};
     }
     const int total = skip + length;
-    const RunRead run = ReadPiece(image, SectorAddress{track, c, h, r, n}, total);
+    const RunRead run = ReadPiece(image, SectorAddress{track, c, h, r, n}, g_stagingBuffer, total);
     const int filled = FilledBytes(run, total);
     CutResult result = {run.done == total, false, 0, run, Refusal::kNone, filled > skip ? filled - skip : 0};
     // "cutting ... NAME\n", written piece by piece: the cheapest way through stdio.

@@ -43,18 +43,15 @@ constexpr int kPlannedCutCount = static_cast<int>(sizeof kCutPlan / sizeof kCutP
 // A run of the plan reads at most this many sectors.
 constexpr int kMaxCutSteps = 4;
 
-// Where each cut is read to and written from: 400 sectors of 1,024 bytes,
-// room for any run CutFile is asked for (skip + length up to 409,600), though
-// the plan's longest cut reads 4,096.
+// The size of the buffer each cut is read into and written from: 400 sectors
+// of 1,024 bytes, room for any run CutFile is asked for, though the plan's
+// longest cut reads 4,096. It is the size the tool has always had, kept so
+// that a cut a caller makes by hand fits as it always did.
 constexpr int kStagingBufferSize = 400 * 1024;
-extern unsigned char g_stagingBuffer[kStagingBufferSize];
-// The output file of the cut in progress; open only inside CutFile.
-extern FILE* g_outputFile;
 
-// Reads `total` bytes of the run from `start` of `image` into
-// g_stagingBuffer; what the run did not fill is zero, after the bytes its
-// failing step delivered.
-dorvak::RunRead ReadPiece(dorvak::D88File& image, dorvak::SectorAddress start, int total);
+// Reads `total` bytes of the run from `start` of `image` into `dest`; what
+// the run did not fill is zero, after the bytes its failing step delivered.
+dorvak::RunRead ReadPiece(dorvak::D88File& image, dorvak::SectorAddress start, unsigned char* dest, int total);
 
 // The damage line of cut `name` whose run `run` fell short, to `out`.
 void PrintDamage(FILE* out, const char* name, const dorvak::RunRead& run, int total);
@@ -139,8 +136,9 @@ const char* CutOutcomeName(CutOutcome outcome);
 // an earlier cut of the run wrote, or the file a standard stream writes to
 // (which is then left untouched) are each told on standard error (the last,
 // for standard error's own file, on standard output).
-// A cut whose skip and length do not fit g_stagingBuffer (either below 0, or
-// together more than kStagingBufferSize) reads and writes nothing and is told.
+// A cut whose skip and length do not fit the staging buffer (either below 0,
+// or together more than kStagingBufferSize) reads and writes nothing and is
+// told.
 CutResult CutFile(dorvak::D88File& image, const char* name, int track, int c, int h, int r, int n, int skip,
                   int length);
 

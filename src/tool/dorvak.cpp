@@ -14,10 +14,10 @@
 
 using namespace dorvak;
 
+namespace {
+
 // The program-wide reader, from start to exit.
 D88File g_image;
-
-namespace {
 
 constexpr char kUsage[] = "Usage: dorvak [d88file]\n";
 // What --help prints after the usage line.
