@@ -120,6 +120,8 @@ Bytes NumberedDisk(uint8_t media, CylinderHead (*side)(int track), bool evenOnly
 CylinderHead ByRule(int track) { return {TrackCylinder(track), TrackHead(track)}; }
 CylinderHead OneACylinder(int track) { return {track, 0}; }
 CylinderHead Neither(int track) { return {200 + track, 7}; }
+// Track 1 one a cylinder, every other track by the rule.
+CylinderHead MostlyByRule(int track) { return track == 1 ? OneACylinder(track) : ByRule(track); }
 
 TEST(Numbering, ADiskIsListedAsItsHeadersNumberIt) {
     struct Case {
@@ -135,6 +137,8 @@ TEST(Numbering, ADiskIsListedAsItsHeadersNumberIt) {
         {"1DD by the rule: a two-sided disk", NumberedDisk(0x40, ByRule), 3, {1, 1}, {"two-sided-numbering"}},
         {"2DD one a cylinder", NumberedDisk(0x10, OneACylinder), 3, {3, 0}, {"one-sided-numbering"}},
         {"media 0x99 one a cylinder", NumberedDisk(0x99, OneACylinder), 3, {3, 0}, {"media-unknown"}},
+        // The first tracks past 0 vote: one against two is by the rule.
+        {"2D, track 1 one a cylinder, 2 and 3 by the rule", NumberedDisk(0x00, MostlyByRule), 3, {1, 1}, {}},
         // Headers of neither numbering: the media decides.
         {"1D, neither", NumberedDisk(0x30, Neither), 3, {3, 0}, {}},
         {"2D, neither", NumberedDisk(0x00, Neither), 3, {1, 1}, {}},

@@ -91,57 +91,36 @@ TEST(CommandLine, HelpThatCannotBeWrittenFails) {
     }
 }
 
+// The open-failure message is in the console's encoding, as the locale
+// rule decides it: UTF-8, or Shift-JIS bytes. Windows consoles are code
+// page 932 whatever the environment says.
 TEST(CommandLine, ImageThatCannotBeOpened) {
-    // Windows consoles are code page 932 whatever the environment says.
     struct Case {
-        const char* locale;
+        std::vector<std::pair<std::string, std::string>> env;
         std::string message;
+        bool posixOnly = false;
     };
     const Case cases[] = {
-        {"C", kShiftJis},
-        {"POSIX", kShiftJis},
-        {"C.UTF-8", TargetIsWindows() ? kShiftJis : kUtf8},
+        {{{"LC_ALL", "C"}}, kShiftJis},
+        {{{"LC_ALL", "POSIX"}}, kShiftJis},
+        {{{"LC_ALL", "C.UTF-8"}}, TargetIsWindows() ? kShiftJis : kUtf8},
+        // LC_CTYPE before LANG.
+        {{{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, kShiftJis, true},
+        // A locale named but not installed, as on a minimal system, by its name.
+        {{{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "ja_JP.UTF-8"}}, kUtf8, true},
+        {{{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "ja_JP.SJIS"}}, kShiftJis, true},
     };
     for (const Case& c : cases) {
+        if (c.posixOnly && TargetIsWindows()) {
+            continue;
+        }
+        const std::string what = c.env.back().first + "=" + c.env.back().second;
         TempDir work;
-        RunResult run = Dorvak({"no-such-image.d88"}, work.Path(), {{"LC_ALL", c.locale}});
-        EXPECT_EQ(run.status, 1) << c.locale;
-        EXPECT_EQ(run.out, "") << c.locale;
-        EXPECT_EQ(run.err, ConsoleText(c.message)) << c.locale;
-        EXPECT_TRUE(work.List().empty()) << c.locale;
-    }
-}
-
-TEST(CommandLine, LocaleComesFromLcCtypeOrLangWhenLcAllIsUnset) {
-    if (TargetIsWindows()) {
-        GTEST_SKIP() << "the console encoding is fixed on Windows";
-    }
-    TempDir work;
-    RunResult run = Dorvak({"missing"}, work.Path(), {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}});
-    EXPECT_EQ(run.err, kUtf8);
-    run = Dorvak({"missing"}, work.Path(), {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}});
-    EXPECT_EQ(run.err, kShiftJis);
-}
-
-// A locale named but not installed, as on a minimal system: its name's
-// character set decides.
-TEST(CommandLine, LocaleThatIsNotInstalledIsReadByItsName) {
-    if (TargetIsWindows()) {
-        GTEST_SKIP() << "the console encoding is fixed on Windows";
-    }
-    struct Case {
-        const char* lang;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"ja_JP.UTF-8", kUtf8},       {"ja_JP.utf8", kUtf8},  {"xx_NOWHERE.Utf-8@euro", kUtf8},
-        {"ja_JP.SJIS", kShiftJis},    {"ja_JP", kShiftJis},   {"xx_NOWHERE.utf16", kShiftJis},
-        {"xx_NOWHERE.UTF-8x", kShiftJis}, {"xx_NOWHERE.UTF_8", kShiftJis},
-    };
-    for (const Case& c : cases) {
-        TempDir work;
-        const RunResult run = Dorvak({"missing"}, work.Path(), {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.lang}});
-        EXPECT_EQ(run.err, c.message) << c.lang;
+        RunResult run = Dorvak({"no-such-image.d88"}, work.Path(), c.env);
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err, ConsoleText(c.message)) << what;
+        EXPECT_TRUE(work.List().empty()) << what;
     }
 }
 

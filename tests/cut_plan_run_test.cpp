@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "cut_plan.h"
 #include "test_files.h"
@@ -90,6 +91,94 @@ TEST(CutFile, ACutMustFitItsBuffer) {
             EXPECT_EQ(out, "") << what;
         }
         std::remove((work + "/X").c_str());
+    }
+}
+
+// A cut whose run falls short tells the bytes it wanted of the step that
+// fell short: a whole sector, or what was left of the cut.
+TEST(CutFile, TheDamageLineTellsTheBytesWanted) {
+    TempDir root;
+    const std::string imagePath = root.File("disk.d88");
+    WriteFile(imagePath, StandardDiskWithTrack(3, {PatternSector(1, 1, 1, 3, 512)}).Build());
+    const std::string work = root.File("work");
+    mkdir(work.c_str(), 0700);
+    D88File image;
+    ASSERT_TRUE(image.Open(imagePath.c_str()) && image.SelectDisk(0));
+    struct Case {
+        int skip, length;
+        std::string err;
+    };
+    const std::string line = "dorvak: X: sector (1,1,1,3) of track 3 came up short: 512 of ";
+    const Case cases[] = {{0, 1000, line + "1000 bytes\n"}, {0, 2048, line + "1024 bytes\n"}, {24, 1000, line + "1024 bytes\n"}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.skip) + " + " + std::to_string(c.length);
+        std::string out;
+        std::string err;
+        CutResult result{};
+        RunIn(work, [&] { result = CutFile(image, "X", 3, 1, 1, 1, 3, c.skip, c.length); }, &out, &err);
+        EXPECT_FALSE(result.whole) << what;
+        EXPECT_EQ(result.read, 512 - c.skip) << what;
+        EXPECT_EQ(err, c.err) << what;
+        std::remove((work + "/X").c_str());
+    }
+}
+
+// Each cut of a run is judged in one word, the first of its order that holds.
+TEST(CutOutcome, EachCutIsJudgedInOneWord) {
+    Sector marked = PatternSector(11, 0, 4);
+    marked.status = 0xB0;
+    DiskBuilder otherLayout;
+    for (int t = 0; t < 80; ++t) {
+        for (int r = 1; r <= 16; ++r) {
+            otherLayout.AddSector(t, PatternSector(t / 2, t % 2, r, 1, 256));
+        }
+    }
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::function<void(const std::string& work, const std::string& image)> prepare;
+        std::map<std::string, const char*> outcomes;  // the cuts not whole
+    };
+    const Case cases[] = {
+        {"a whole disk", StandardDisk(80).Build(), nullptr, {}},
+        {"a missing sector", StandardDiskWithTrack(12, {PatternSector(6, 0, 1)}).Build(), nullptr,
+         {{"MUS01", "damaged"}, {"MUS02", "damaged"}}},
+        {"a marked sector",
+         StandardDiskWithTrack(22, {PatternSector(11, 0, 1), PatternSector(11, 0, 2), PatternSector(11, 0, 3), marked,
+                                    PatternSector(11, 0, 5)}).Build(),
+         nullptr, {{"MUS05", "marked"}}},
+        {"a disk of another layout", otherLayout.Build(), nullptr,
+         {{"DRIVER", "other-disk"}, {"IPL", "other-disk"}, {"MUS00", "other-disk"}, {"MUS01", "other-disk"},
+          {"MUS02", "other-disk"}, {"MUS03", "other-disk"}, {"MUS04", "other-disk"}, {"MUS05", "other-disk"},
+          {"MUS06", "other-disk"}, {"MUS07", "other-disk"}, {"MUS08", "other-disk"}, {"MUS09", "other-disk"},
+          {"MUS10", "other-disk"}, {"MUS11", "other-disk"}, {"MUS12", "other-disk"}}},
+        {"an output that is the image", StandardDisk(80).Build(),
+         [](const std::string& work, const std::string& image) { ASSERT_EQ(symlink(image.c_str(), (work + "/IPL").c_str()), 0); },
+         {{"IPL", "refused-image"}}},
+        {"an output that is an earlier one", StandardDisk(80).Build(),
+         [](const std::string& work, const std::string&) { ASSERT_EQ(symlink("MUS01", (work + "/MUS02").c_str()), 0); },
+         {{"MUS02", "refused-earlier"}}},
+        {"an output that cannot be made", StandardDisk(80).Build(),
+         [](const std::string& work, const std::string&) { ASSERT_EQ(mkdir((work + "/MUS03").c_str(), 0700), 0); },
+         {{"MUS03", "not-written"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir root;
+        const std::string imagePath = root.File("disk.d88");
+        ASSERT_TRUE(WriteFile(imagePath, c.image));
+        const std::string work = root.File("work");
+        mkdir(work.c_str(), 0700);
+        if (c.prepare) {
+            c.prepare(work, imagePath);
+        }
+        std::string out;
+        std::string err;
+        const PlanResult plan = RunPlanIn(imagePath, work, &out, &err);
+        for (int i = 0; i < kPlannedCutCount; ++i) {
+            const auto at = c.outcomes.find(kCutPlan[i].name);
+            EXPECT_STREQ(CutOutcomeName(JudgeCut(plan, i)), at == c.outcomes.end() ? "whole" : at->second)
+                << c.what << ": " << kCutPlan[i].name;
+        }
     }
 }
 

@@ -284,8 +284,6 @@ TEST(CutPlan, DamageIsReportedAndZeroFilled) {
         // An error status is told; the bytes are the image's all the same.
         {"data CRC error", track22With(0xB0), {},
          mus05Marked + "data-crc-error; its bytes are as the image stores them\n"},
-        {"a status without a name", track22With(0x05), {},
-         mus05Marked + "status-0x05; its bytes are as the image stores them\n"},
         {"a status without a name, in capital hex", track22With(0xAB), {},
          mus05Marked + "status-0xAB; its bytes are as the image stores them\n"},
         {"ID CRC error in the second sector of DRIVER",
@@ -429,6 +427,28 @@ Bytes EachItsOwnLayout() {
     return disk.Build();
 }
 
+// The first `regular` of the plan's tracks hold 9 sectors of 512 bytes, the
+// others R 1, 2 and 4 of them, which is no one layout.
+Bytes NineOf512AndGaps(size_t regular) {
+    DiskBuilder disk;
+    for (int t = 0; t < 80; ++t) {
+        const auto at = std::find(kCutPlanTracks.begin(), kCutPlanTracks.end(), t);
+        if (at == kCutPlanTracks.end()) {
+            for (int r = 1; r <= 5; ++r) {
+                disk.AddSector(t, PatternSector(t / 2, t % 2, r));
+            }
+            continue;
+        }
+        const bool gaps = static_cast<size_t>(at - kCutPlanTracks.begin()) >= regular;
+        for (int r = 1; r <= 9; ++r) {
+            if (!gaps || r == 1 || r == 2 || r == 4) {
+                disk.AddSector(t, PatternSector(t / 2, t % 2, r, 2, 512));
+            }
+        }
+    }
+    return disk.Build();
+}
+
 TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
     Files zeros;
     for (const PlannedFile& f : kPlan) {
@@ -490,6 +510,9 @@ TEST(CutPlan, AnotherLayoutIsToldAsSuch) {
                      "sectors of 256 bytes (N 1) on 1, 38 sectors of 256 bytes (N 1) on 1, 45 sectors of 256 bytes (N 1) "
                      "on 1, 76 sectors of 256 bytes (N 1) on 1, 79 sectors of 256 bytes (N 1) on 1; the cut reads sectors "
                      "1 to 5 of 1024 bytes (N 3)") + tail},
+        {"8 tracks of 9 x 512 and 4 of no one layout", NineOf512AndGaps(8),
+         ConsoleText("dorvak: the plan's tracks hold 9 sectors of 512 bytes (N 2) on 8 tracks, and no one layout on 4; "
+                     "the cut reads sectors 1 to 5 of 1024 bytes (N 3)") + tail},
         {"a damaged disk of the cut's layout", CountZeroDisk().Build(), ""},
         {"no disk at all", {}, ""},
         {"headers that never end a walk", WorstCaseImage(), ""},
@@ -688,12 +711,17 @@ TEST(CutPlan, TheImageIsNeverOverwritten) {
         const char* name;
         Reach reach;
         bool cutThroughName;  // dorvak is given `name`, not the image's own path
+        const char* also = nullptr;  // a second output name, a symbolic link to the image
+        int descriptorLimit = 0;     // the most descriptors dorvak may hold
     };
     const Case cases[] = {
         {"the image is named MUS05", "MUS05", Reach::kIsTheImage, true},
         {"DRIVER is a symbolic link to the image", "DRIVER", Reach::kSymbolicLink, false},
         {"IPL is a hard link to the image", "IPL", Reach::kHardLink, false},
         {"the image is cut through the link MUS12", "MUS12", Reach::kSymbolicLink, true},
+        // Each refused output is closed again: with six descriptors, one is
+        // left for the outputs after the image's.
+        {"DRIVER and IPL link to the image, six descriptors", "DRIVER", Reach::kSymbolicLink, false, "IPL", 6},
     };
     // Puts the image in place for a case and gives the path to cut.
     auto place = [&image](const Cut& cut, const Case& c) {
@@ -705,17 +733,29 @@ TEST(CutPlan, TheImageIsNeverOverwritten) {
         } else if (c.reach == Reach::kHardLink) {
             link(own.c_str(), named.c_str());
         }
+        if (c.also != nullptr) {
+            symlink("../image/disk.d88", (cut.work + "/" + c.also).c_str());
+        }
         return c.cutThroughName ? std::string(c.name) : std::string("../image/disk.d88");
     };
     for (const Case& c : cases) {
+        // A launcher (Wine, valgrind) needs descriptors of its own.
+        const char* launcher = std::getenv("DORVAK_LAUNCHER");
+        if (c.descriptorLimit > 0 && (TargetIsWindows() || (launcher != nullptr && *launcher != '\0'))) {
+            continue;
+        }
         Cut cut;
-        cut.RunOn(place(cut, c));
+        cut.RunOn(place(cut, c), Stdout{Stdout::kCaptured, "", c.descriptorLimit});
         EXPECT_EQ(cut.run.status, 1) << c.what;
         EXPECT_EQ(cut.run.out, ProgressLines()) << c.what;
-        EXPECT_EQ(cut.run.err, ConsoleText(std::string("dorvak: ") + c.name + ": not written, it is the image being cut\n"))
-            << c.what;
+        std::string err = std::string("dorvak: ") + c.name + ": not written, it is the image being cut\n";
+        if (c.also != nullptr) {
+            err += std::string("dorvak: ") + c.also + ": not written, it is the image being cut\n";
+        }
+        EXPECT_EQ(cut.run.err, ConsoleText(err)) << c.what;
         for (const auto& [name, bytes] : WellFormedFiles()) {
-            EXPECT_EQ(cut.Output(name), name == c.name ? image : bytes) << c.what << ": " << name;
+            const bool isImage = name == c.name || (c.also != nullptr && name == c.also);
+            EXPECT_EQ(cut.Output(name), isImage ? image : bytes) << c.what << ": " << name;
         }
         EXPECT_EQ(ListFolder(cut.work), PlanNames()) << c.what;
     }
@@ -788,6 +828,8 @@ TEST(CutPlan, AStandardStreamIsNeverAnOutput) {
         {"> a link to MUS08", Stdout::kToFile, "MUS08", true, 0, "", "standard output"},
         {"2> MUS11, damage lines after it", Stdout::kErrorToFile, "MUS11", false, 1, "", "standard error"},
         {"2> MUS05, a file cut short", Stdout::kErrorToFile, "MUS05", false, 1, "", "standard error"},
+        // Both streams write the one file: the refusal has nowhere else to go.
+        {">> DRIVER 2>&1", Stdout::kBothAppendedTo, "DRIVER", false, 0, "earlier lines\n", "both streams"},
     };
     for (const Case& c : cases) {
         // The same cut with the streams captured, for the files and the lines.
@@ -806,7 +848,9 @@ TEST(CutPlan, AStandardStreamIsNeverAnOutput) {
         const bool isOutput = std::string(c.stream) == "standard output";
         // The other stream has the line; the stream's file holds what it wrote.
         const std::string written(reinterpret_cast<const char*>(cut.Output(c.name).data()), cut.Output(c.name).size());
-        if (isOutput) {
+        if (c.kind == Stdout::kBothAppendedTo) {
+            EXPECT_EQ(written, c.before + plain.run.out) << c.what;
+        } else if (isOutput) {
             // The line among the damage lines, where the cut of its file is.
             std::string err = cut.run.err;
             const size_t at = err.find(told);
@@ -921,10 +965,9 @@ TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
          },
          "dorvak: cannot create IPL: No such device or address\n",
          {"IPL"}},
-        {"MUS02 is a symbolic link to MUS01",
-         [](const std::string& work) { symlink("MUS01", (work + "/MUS02").c_str()); },
-         "dorvak: MUS02: not written, it is the file MUS01 was written to\n",
-         {"MUS02"}},
+        // Any name that reaches an earlier output is refused; the identity
+        // tests show every kind of link. One that is there before the run,
+        // and one whose file the run itself creates:
         {"MUS04 is a link to DRIVER, which the run creates",
          [](const std::string& work) { symlink("DRIVER", (work + "/MUS04").c_str()); },
          "dorvak: MUS04: not written, it is the file DRIVER was written to\n",
@@ -941,13 +984,6 @@ TEST(CutPlan, TheFolderNeverHangsARunOrLosesAWrite) {
          },
          "dorvak: MUS02: not written, it is the file MUS01 was written to\n",
          {"MUS02"}},
-        {"MUS09 is a hard link to MUS08",
-         [](const std::string& work) {
-             WriteFile(work + "/MUS08", Bytes(100, 0x55));
-             link((work + "/MUS08").c_str(), (work + "/MUS09").c_str());
-         },
-         "dorvak: MUS09: not written, it is the file MUS08 was written to\n",
-         {"MUS09"}},
     };
     for (const Case& c : cases) {
         Cut cut(StandardDisk(80).Build(), c.prepare);
@@ -1188,25 +1224,33 @@ TEST(CutPlan, AFullFileSystemIsReported) {
     EXPECT_EQ(expected.find("DRIVER"), std::string::npos);
 }
 
-TEST(CutPlan, LostProgressLinesAreReported) {
+// A standard stream that cannot be written costs no file: a lost progress
+// line is told and fails the run, and a closed standard error is no image,
+// nor any other file's place.
+TEST(CutPlan, AStandardStreamThatCannotBeWrittenCostsNoFile) {
     if (TargetIsWindows() || access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "needs /dev/full and a descriptor that can be closed";
     }
     struct Case {
         const char* what;
-        const char* to;  // where standard output goes; nullptr: closed
-        const char* reason;
+        Stdout streams;
+        int status;
+        std::string out;
+        std::string err;
     };
     const Case cases[] = {
-        {"standard output is /dev/full", "/dev/full", "No space left on device"},
-        {"standard output is closed", nullptr, "Bad file descriptor"},
+        {"standard output is /dev/full", {Stdout::kToFile, "/dev/full"}, 1, "",
+         "dorvak: cannot write standard output: No space left on device\n"},
+        {"standard output is closed", {Stdout::kClosed, ""}, 1, "", "dorvak: cannot write standard output: Bad file descriptor\n"},
+        {"standard error is closed", {Stdout::kErrorClosed, ""}, 0, ProgressLines(), ""},
     };
     for (const Case& c : cases) {
         Cut cut;
         WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
-        cut.RunOn("../image/disk.d88", c.to != nullptr ? Stdout{Stdout::kToFile, c.to} : Stdout{Stdout::kClosed, ""});
-        EXPECT_EQ(cut.run.status, 1) << c.what;
-        EXPECT_EQ(cut.run.err, std::string("dorvak: cannot write standard output: ") + c.reason + "\n") << c.what;
+        cut.RunOn("../image/disk.d88", c.streams);
+        EXPECT_EQ(cut.run.status, c.status) << c.what;
+        EXPECT_EQ(cut.run.out, c.out) << c.what;
+        EXPECT_EQ(cut.run.err, c.err) << c.what;
         for (const auto& [name, bytes] : WellFormedFiles()) {
             EXPECT_EQ(cut.Output(name), bytes) << c.what << ": " << name;
         }

@@ -2,6 +2,7 @@
 // changes, and a run over many files goes on past the ones it can't list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,51 @@ TEST(DataHash, TheSameSectorsHashTheSame) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DataHash(c.image, c.disk) == base, c.same) << c.what;
+    }
+}
+
+// The hashes of each disk as stored.
+std::vector<Digests> DiskDigests(const Bytes& image) {
+    ImageFile file(image);
+    D88File reader;
+    EXPECT_TRUE(reader.Open(file.Path().c_str()));
+    static FileHashes hashes;
+    static HashScratch scratch;
+    EXPECT_TRUE(HashFile(reader, 1 << 20, scratch, &hashes));
+    std::vector<Digests> digests;
+    for (int d = 0; d < hashes.diskCount; ++d) {
+        digests.push_back(hashes.disks[d].digests);
+    }
+    return digests;
+}
+
+bool SameDigests(const Digests& a, const Digests& b) {
+    return a.size == b.size && a.crc32 == b.crc32 && std::equal(a.md5, a.md5 + kMd5Size, b.md5) &&
+           std::equal(a.sha1, a.sha1 + kSha1Size, b.sha1);
+}
+
+// A disk's hashes are those of the file it would be alone, however the
+// pieces the file is read in fall across the disks.
+TEST(DiskHashes, ADiskHashesAsTheFileItWouldBeAlone) {
+    const Bytes big = RegularDisk(80, 16, 3).Name("BIG").Build();  // past the 1 MiB a piece holds
+    const Bytes small = StandardDisk(2).Name("SMALL").Build();
+    struct Case {
+        const char* what;
+        std::vector<Bytes> disks;
+    };
+    const Case cases[] = {
+        {"two disks past a piece each", {big, big}},
+        {"a small disk between big ones", {big, small, big}},
+        {"small disks, then a big one", {small, small, big}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Digests> together = DiskDigests(Concat(c.disks));
+        ASSERT_EQ(together.size(), c.disks.size()) << c.what;
+        for (size_t d = 0; d < c.disks.size(); ++d) {
+            const std::vector<Digests> alone = DiskDigests(c.disks[d]);
+            ASSERT_EQ(alone.size(), 1u) << c.what;
+            EXPECT_TRUE(SameDigests(together[d], alone[0])) << c.what << ": disk " << d;
+        }
     }
 }
 

@@ -218,16 +218,11 @@ TEST(D88ls, WorstCaseImageStaysBounded) {
 TEST(D88ls, CommandLine) {
     ImageFile file(StandardDisk(1).Build());
     ImageFile many(Concat(std::vector<Bytes>(kMaxDisks + 1, StandardDisk(1).Build())));
-    const std::string usage =
-        "Usage: d88ls [--help] [--all] [--json] [--] IMAGE [DISK]\n"
-        "       d88ls --hashes [--json] [--] IMAGE...\n"
-        "Lists every disk of the D88 file IMAGE, or only disk DISK (0 is the first):\n"
-        "name, media type, write protection, size and offset of each disk, and each\n"
-        "present track with its sector IDs (C,H,R,N) in stored order, the first 256\n"
-        "of a track and 100,000 of the file unless --all is given; --json writes the\n"
-        "same as JSON. An IMAGE whose name starts with - is given after --.\n"
-        "--hashes gives each disk of each IMAGE, and each whole file, a line of its\n"
-        "SHA-1, MD5, CRC32, data SHA-1, size, file, disk number and name.\n";
+    // The usage is what --help prints, and what a wrong command line gets on
+    // standard error.
+    const std::string usage = D88ls({"--help"}).out;
+    EXPECT_EQ(usage.rfind("Usage: d88ls [--help] [--all] [--json] [--] IMAGE [DISK]\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("d88ls --hashes [--json] [--] IMAGE..."), std::string::npos) << usage;
     TempDir dir;
     const std::string missing = dir.File("missing.d88");
     const std::string fifo = dir.File("fifo");  // no writer: must not block
@@ -243,10 +238,6 @@ TEST(D88ls, CommandLine) {
         bool posixOnly = false;  // a file or a name that Windows has not
         std::vector<std::pair<std::string, std::string>> env = {};
     };
-    std::string escapedControls;
-    for (int i = 0; i < 98304; ++i) {
-        escapedControls += "\\x01";
-    }
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
         {{"--version"}, 0, "d88ls " DORVAK_VERSION_STRING "\n", ""},
@@ -256,48 +247,21 @@ TEST(D88ls, CommandLine) {
         {{file.Path(), "0", "1"}, 2, "", usage},
         {{file.Path(), "x"}, 2, "", usage},
         {{file.Path(), "-1"}, 2, "", usage},
+        {{file.Path(), "+1"}, 2, "", usage},
         {{file.Path(), ""}, 2, "", usage},
         // A disk past the file's is told as such, however large its number.
         {{file.Path(), "99999999999"}, 1, "", "d88ls: " + file.Path() + " has no disk 99999999999 (it holds 1)\n"},
-        {{file.Path(), "100001"}, 1, "", "d88ls: " + file.Path() + " has no disk 100001 (it holds 1)\n"},
-        {{file.Path(), "2147483648"}, 1, "", "d88ls: " + file.Path() + " has no disk 2147483648 (it holds 1)\n"},
         {{many.Path(), "64"}, 1, "",
          "d88ls: " + many.Path() + " has no disk 64 (it holds more than the 64 disks that are read)\n"},
         {{missing}, 1, "", "d88ls: cannot open " + missing + ": No such file or directory\n"},
-        // A path as typed: only what a terminal cannot show is escaped.
+        // A path as typed, as the console rule shows it: only what a
+        // terminal cannot show is escaped.
         {{dir.File("a\x1B[31m\nb\\\"")}, 1, "",
          "d88ls: cannot open " + dir.Path() + "/a\\x1B[31m\\x0Ab\\\": No such file or directory\n", true},
-        {{dir.File("\x1F \x7E\x7F")}, 1, "", "d88ls: cannot open " + dir.Path() + "/\\x1F ~\\x7F: No such file or directory\n", true},
         {{japanese}, 1, "", "d88ls: cannot open " + japanese + ": No such file or directory\n", false, utf8},
         {{japanese}, 1, "",
          "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0.d88: No such file or directory\n",
          true, plain},
-        {{dir.File("\xE3\x82-\xFF")}, 1, "", "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82-\\xFF: No such file or directory\n",
-         true, utf8},
-        // Controls a UTF-8 terminal obeys are escaped too: CSI (U+009B), NEL
-        // (U+0085), a right-to-left override (U+202E) and an isolate (U+2066),
-        // and the ends of each range (U+0080, U+009F, U+202A, U+2069); the
-        // characters just outside them (U+00A0, U+2029, U+206A) are shown.
-        {{dir.File("a\xC2\x9B" "b\xC2\x85" "c\xE2\x80\xAE" "d\xE2\x81\xA6" "e\xC2\xA0" "f\xE2\x81\xA9" "g\xE2\x81\xAA"
-                   "h\xE2\x80\xAA" "i\xE2\x80\xA9" "j\xC2\x80" "k\xC2\x9F")},
-         1, "",
-         "d88ls: cannot open " + dir.Path() +
-             "/a\\xC2\\x9Bb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x81\\xA6e\xC2\xA0" "f\\xE2\\x81\\xA9g\xE2\x81\xAA"
-             "h\\xE2\\x80\\xAAi\xE2\x80\xA9" "j\\xC2\\x80k\\xC2\\x9F: No such file or directory\n",
-         true, utf8},
-        // A surrogate (U+D800) and an overlong form are not UTF-8: escaped.
-        {{dir.File("s\xED\xA0\x80o\xC0\xAF")}, 1, "",
-         "d88ls: cannot open " + dir.Path() + "/s\\xED\\xA0\\x80o\\xC0\\xAF: No such file or directory\n", true, utf8},
-        // Past U+10FFFF (F4 90 80 80) is no character: escaped; U+10FFFF itself is shown.
-        {{dir.File("p\xF4\x90\x80\x80" "q\xF4\x8F\xBF\xBF")}, 1, "",
-         "d88ls: cannot open " + dir.Path() + "/p\\xF4\\x90\\x80\\x80q\xF4\x8F\xBF\xBF: No such file or directory\n", true,
-         utf8},
-        // A UTF-8 locale that is not installed still says UTF-8 by its name.
-        {{japanese}, 1, "", "d88ls: cannot open " + japanese + ": No such file or directory\n", true,
-         {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "xx_NOWHERE.utf8"}}},
-        {{japanese}, 1, "",
-         "d88ls: cannot open " + dir.Path() + "/\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0.d88: No such file or directory\n",
-         true, {{"LC_ALL", "xx_NOWHERE.ISO-8859-1"}}},
         {{dir.Path()}, 1, "", "d88ls: cannot open " + dir.Path() + ": not a regular file\n", true},
         {{"/dev/null"}, 1, "", "d88ls: cannot open /dev/null: not a regular file\n", true},
         {{fifo}, 1, "", "d88ls: cannot open " + fifo + ": not a regular file\n", true},
@@ -309,10 +273,6 @@ TEST(D88ls, CommandLine) {
         {{"--hashes", "--all", file.Path()}, 2, "", usage},
         {{"--hashes", "--hashes", file.Path()}, 2, "", usage},
         {{file.Path(), "1"}, 1, "", "d88ls: " + file.Path() + " has no disk 1 (it holds 1)\n"},
-        // A path is shown up to 393,216 characters (the longest Windows path,
-        // 32,768 units of three bytes, each byte escaped): of 131,000
-        // control bytes, the first 98,304.
-        {{std::string(131000, '\x01')}, 1, "", "d88ls: cannot open " + escapedControls + ": File name too long\n", true},
     };
     for (const Case& c : cases) {
         if (c.posixOnly && TargetIsWindows()) {
@@ -527,19 +487,45 @@ TEST(D88ls, EveryWalkOfAFullFileIsToldApart) {
     EXPECT_EQ(run.out, expected);
 }
 
-// The default listing shows 100,000 IDs of a file: a file of exactly that
-// many is listed whole; one more, and the closing line says where it stopped.
-TEST(D88ls, AHundredThousandIdsAreListedWhole) {
-    const std::string limitLine = "the listing stops after 100000 sector IDs; --all lists every one\n";
-    for (int extra : {0, 1}) {
-        ImageFile file(HundredThousandIds(extra));
-        const RunResult run = D88ls({file.Path()});
-        EXPECT_EQ(run.status, 0) << extra;
-        const bool told = run.out.size() >= limitLine.size() &&
-                          run.out.compare(run.out.size() - limitLine.size(), limitLine.size(), limitLine) == 0;
-        EXPECT_EQ(told, extra > 0) << extra;
-        EXPECT_EQ(run.out.find("... and 1 more"), extra > 0 ? run.out.rfind("... and 1 more") : std::string::npos)
-            << extra;
+// The default listing shows 100,000 IDs of a file, and says where it
+// stopped when there are more; --all lists every one.
+TEST(D88ls, TheDefaultListingStopsAfter100000Ids) {
+    const std::string stop = "the listing stops after 100000 sector IDs; --all lists every one\n";
+    ImageFile exact(HundredThousandIds(0));
+    ImageFile oneMore(HundredThousandIds(1));
+    // Three disks of 164 tracks of 260 headers each, all apart.
+    ImageFile many(ManyPlaces(3));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool stopped;
+        size_t ids;  // 0: more than 100,000
+        bool oneMoreTold;
+    };
+    const Case cases[] = {
+        {"exactly 100,000", {exact.Path()}, false, 100000, false},
+        {"one more", {oneMore.Path()}, true, 100000, true},
+        {"many more", {many.Path()}, true, 100000, false},
+        {"many more, --all", {"--all", many.Path()}, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = D88ls(c.args);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        const bool stopped = run.out.size() >= stop.size() && run.out.compare(run.out.size() - stop.size(), stop.size(), stop) == 0;
+        EXPECT_EQ(stopped, c.stopped) << c.what;
+        size_t ids = 0;
+        for (size_t at = run.out.find(",3)"); at != std::string::npos; at = run.out.find(",3)", at + 1)) {
+            ++ids;
+        }
+        if (c.ids == 0) {
+            EXPECT_GT(ids, 100000u) << c.what;
+        } else {
+            EXPECT_EQ(ids, c.ids) << c.what;
+        }
+        // The track the limit cut says how many it leaves out.
+        const size_t more = run.out.find("... and 1 more");
+        EXPECT_EQ(more != std::string::npos, c.oneMoreTold) << c.what;
     }
 }
 
@@ -583,34 +569,6 @@ TEST(D88ls, ListingGrowsWithTheFile) {
               "track 0 C 0 H 0 sectors 3: (0,0,1,3)=0 (0,0,2,3)=0 (0,0,3,3)=0\n"
               "track 1 C 0 H 1 sectors 3 off-track: (0,1,1,3)=0 (0,1,2,3)=0 (0,0,1,3)=0\n"
               "track 2 C 1 H 0 sectors 2 off-track: (0,0,2,3)=0 (0,0,3,3)=0\n");
-
-    // Three disks of 164 tracks of 260 headers each, all apart: the default
-    // listing stops at 100,000 IDs and says how to see the rest.
-    ImageFile many(ManyPlaces(3));
-    const std::string stop = "the listing stops after 100000 sector IDs; --all lists every one\n";
-    struct Case {
-        std::vector<std::string> options;
-        bool stopped;
-    };
-    const Case cases[] = {{{}, true}, {{"--all"}, false}};
-    for (const Case& c : cases) {
-        std::vector<std::string> args = c.options;
-        args.push_back(many.Path());
-        RunResult listing = D88ls(args);
-        EXPECT_EQ(listing.status, 0);
-        size_t ids = 0;
-        for (size_t at = listing.out.find(",3)"); at != std::string::npos; at = listing.out.find(",3)", at + 1)) {
-            ++ids;
-        }
-        const bool stopped = listing.out.size() >= stop.size() &&
-                             listing.out.compare(listing.out.size() - stop.size(), stop.size(), stop) == 0;
-        EXPECT_EQ(stopped, c.stopped) << (c.options.empty() ? "default" : "--all");
-        if (c.stopped) {
-            EXPECT_EQ(ids, 100000u);
-        } else {
-            EXPECT_GT(ids, 100000u);
-        }
-    }
 }
 
 TEST(D88ls, ImagesOfAnyName) {

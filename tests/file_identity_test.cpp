@@ -3,6 +3,7 @@
 #include "file_identity.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,6 +57,33 @@ TEST(FileIdentity, AStreamNoFileStandsBehindHasNone) {
     FileIdentity identity = {0, 0};
     EXPECT_FALSE(IdentifyStream(memory, &identity));
     std::fclose(memory);
+}
+
+// A standard stream is known by the file its bytes stay in: a regular file
+// or a FIFO; a device keeps nothing.
+TEST(FileIdentity, AWrittenFileIsOneWhoseBytesStay) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteFile(dir.File("file"), Bytes{});
+    struct Case {
+        std::string path;
+        const char* mode;
+        bool known;
+    };
+    const Case cases[] = {{dir.File("file"), "wb", true}, {fifo, "r+b", true}, {"/dev/null", "wb", false}};
+    for (const Case& c : cases) {
+        FILE* stream = std::fopen(c.path.c_str(), c.mode);
+        ASSERT_NE(stream, nullptr) << c.path;
+        FileIdentity written = {0, 0};
+        EXPECT_EQ(IdentifyWrittenFile(stream, &written), c.known) << c.path;
+        FileIdentity byPath = {0, 0};
+        if (c.known) {
+            ASSERT_TRUE(IdentifyPath(c.path.c_str(), &byPath)) << c.path;
+            EXPECT_TRUE(SameFile(written, byPath)) << c.path;
+        }
+        std::fclose(stream);
+    }
 }
 
 }  // namespace

@@ -98,12 +98,7 @@ bool IsNonJapaneseConsole(FILE*) { return false; }
 
 bool WriteConsoleText(FILE*, const char*) { return false; }
 
-namespace {
-
-// True when a locale name's character set part, after the '.' and before
-// any '@', is UTF-8 as locale names spell it ("UTF-8", "utf8"): the letters
-// u, t, f, 8 in any case, hyphens aside.
-bool NamesUtf8(const char* name) {
+bool LocaleNameSaysUtf8(const char* name) {
     const char* charset = std::strchr(name, '.');
     if (charset == nullptr) {
         return false;
@@ -123,7 +118,6 @@ bool NamesUtf8(const char* name) {
     return matched == sizeof kLetters - 1;
 }
 
-// The locale name that decides LC_CTYPE, as setlocale reads the environment.
 const char* CharacterLocaleName() {
     const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     for (const char* variable : variables) {
@@ -135,13 +129,11 @@ const char* CharacterLocaleName() {
     return "";
 }
 
-}  // namespace
-
 bool TextIsUtf8() {
     // A locale that is named but not installed (a minimal system) still says
     // by its name which character set the terminal reads.
     if (setlocale(LC_CTYPE, "") == nullptr) {
-        return NamesUtf8(CharacterLocaleName());
+        return LocaleNameSaysUtf8(CharacterLocaleName());
     }
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
@@ -181,8 +173,7 @@ char g_shownPath[4 * 3 * 32768 + 1];
 
 }  // namespace
 
-void PrintPath(FILE* out, const char* path) {
-    const bool utf8 = TextIsUtf8();
+const char* ShownPath(const char* path, bool utf8) {
     size_t shown = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
     while (*p != 0 && shown + 4 < sizeof g_shownPath) {
@@ -199,8 +190,13 @@ void PrintPath(FILE* out, const char* path) {
         }
     }
     g_shownPath[shown] = '\0';
-    if (!WriteConsoleText(out, g_shownPath)) {
-        fputs(g_shownPath, out);
+    return g_shownPath;
+}
+
+void PrintPath(FILE* out, const char* path) {
+    const char* shown = ShownPath(path, TextIsUtf8());
+    if (!WriteConsoleText(out, shown)) {
+        fputs(shown, out);
     }
 }
 

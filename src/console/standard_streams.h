@@ -38,6 +38,19 @@ bool WriteConsoleText(FILE* stream, const char* text);
 // so names, as UTF-8.
 bool TextIsUtf8();
 
+#ifndef _WIN32
+// The locale name that decides the character set, as setlocale reads the
+// environment: the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty, or "".
+const char* CharacterLocaleName();
+
+// True when a locale name's character set part, after the '.' and before
+// any '@', is UTF-8 as locale names spell it ("UTF-8", "utf8"): the letters
+// u, t, f, 8 in any case, hyphens aside. TextIsUtf8 asks it for a locale
+// that is not installed.
+bool LocaleNameSaysUtf8(const char* name);
+#endif
+
 // True when a write to `stream` that failed with `error` (an errno value)
 // failed because the reader of a pipe went away: a program then stops
 // quietly with a non-zero status, as SIGPIPE would end it.
@@ -50,6 +63,11 @@ bool ReaderWentAway(FILE* stream, int error);
 // read UTF-8), which are written \xNN. A Windows console is given the path as
 // text.
 void PrintPath(FILE* out, const char* path);
+
+// The text PrintPath writes for `path` on a console that reads UTF-8 when
+// `utf8`, up to the longest Windows path with each byte escaped. It lives
+// until the next call.
+const char* ShownPath(const char* path, bool utf8);
 
 // `value` in decimal with a comma between groups of three digits ("2,056"),
 // as the programs' sentences give sizes.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,8 +86,28 @@ RunResult Run(const std::vector<std::string>& args, const std::string& cwd,
             chdir(cwd.c_str()) != 0) {
             _exit(127);
         }
+        // Only the three standard descriptors are handed on.
+        for (int fd : {in, out, err}) {
+            if (fd > 2) {
+                close(fd);
+            }
+        }
         if (stdoutTo.kind == Stdout::kClosed) {
             close(1);
+        }
+        if (stdoutTo.kind == Stdout::kErrorClosed) {
+            close(2);
+        }
+        if (stdoutTo.descriptorLimit > 0) {
+            // The program's descriptors are its own: none of the tests' is left open to count.
+            for (int fd = 3; fd < 1024; ++fd) {
+                close(fd);
+            }
+            const rlimit limit = {static_cast<rlim_t>(stdoutTo.descriptorLimit),
+                                  static_cast<rlim_t>(stdoutTo.descriptorLimit)};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                _exit(125);
+            }
         }
         const uid_t nobody = 65534;
         if (as == RunAs::kOrdinaryUser && geteuid() == 0 &&

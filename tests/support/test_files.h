@@ -56,10 +56,12 @@ struct RunResult {
 struct Stdout {
     enum Kind {
         kCaptured, kToFile, kClosed, kBrokenPipe, kAppendedTo, kErrorAppendedTo, kBothAppendedTo, kErrorToFile,
-        kReadWriteOn
+        kReadWriteOn, kErrorClosed
     };
     Kind kind;
     std::string path;
+    // When set, the most descriptors the program may have open (ulimit -n).
+    int descriptorLimit = 0;
 };
 const Stdout kCapturedStdout = {Stdout::kCaptured, ""};
 
