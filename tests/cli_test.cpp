@@ -124,4 +124,25 @@ TEST(CommandLine, ImageThatCannotBeOpened) {
     }
 }
 
+// On a terminal the sentence is text: a UTF-8 one shows it, and so does a
+// Windows console of a code page other than 932 (under Wine, a terminal of
+// LANG=C.UTF-8 is one of code page 65001), which is written the text itself.
+TEST(CommandLine, ImageThatCannotBeOpenedOnATerminal) {
+    TempDir work;
+    if (access("/usr/bin/script", X_OK) != 0 || ::Run({"script", "-qec", "true", "/dev/null"}, work.Path()).status != 0) {
+        GTEST_SKIP() << "needs script(1) and a terminal it can make";
+    }
+    std::string command;
+    for (const std::string& word : ProgramCommand("DORVAK_BIN", DORVAK_BUILT_BINARY, {"no-such-image.d88"})) {
+        command += "'" + word + "' ";
+    }
+    const RunResult run =
+        ::Run({"script", "-qec", command, "/dev/null"}, work.Path(), {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}});
+    EXPECT_EQ(run.status, 1);
+    const std::string sentence = kUtf8.substr(0, kUtf8.size() - 1);
+    EXPECT_NE(run.out.find(sentence), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(kShiftJis.substr(0, 8)), std::string::npos) << run.out;
+    EXPECT_TRUE(work.List().empty());
+}
+
 }  // namespace
