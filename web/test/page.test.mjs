@@ -241,6 +241,13 @@ describe("the page", () => {
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
     await tab.locator("#sector").screenshot({ path: join(screenshots, "sector-view.png") });
+    // The downloads made for this file are let go when the next is read.
+    for (const link of ["#files tbody tr:first-child a", "#listing-links a"]) await tab.focus(link);
+    const made = await tab.$$eval("a[data-made]", (as) => as.map((a) => a.href));
+    assert.ok(made.length >= 2, `${made.length} downloads made`);
+    await drop(tab, sample);
+    const reachable = (urls) => tab.evaluate((all) => Promise.all(all.map((url) => fetch(url).then(() => url, () => null))), urls);
+    assert.deepEqual((await reachable(made)).filter(Boolean), [], "an earlier file's downloads still held");
     expectOnlyLocalRequests(tab, origin());
     assert.deepEqual([...new Set(requests)], ["/dorvak.html"], "the server saw only the page itself");
     await closeTab(tab);
@@ -396,13 +403,14 @@ describe("the page", () => {
   test("a missing sector says how its search ended; a whole cut of tracks of other sectors says so", async () => {
     // Track 12 lacks R 2 (the search passes its four sectors); track 22's
     // R 2 states a count of 0 and R 3 is gone (the search stops at the
-    // count); track 70's entry lies past the end of the disk; track 73, the
+    // count), and track 39's first header states a count of 0, which no
+    // search passes; track 70's entry lies past the end of the disk; track 73, the
     // last in the file, loses R 5's header to the file's end; track 23 lacks
     // R 1, whose cell stands first in its row. A second
     // image: track 3 holds 65,535 headers of other IDs.
     const image = buildDisk({ tracks: layoutTracks(74, 5, 3, (s, t) => {
       if ((t === 12 && s.r === 2) || (t === 22 && s.r === 3) || (t === 23 && s.r === 1)) return null;
-      return t === 22 && s.r === 2 ? { ...s, count: 0 } : s;
+      return (t === 22 && s.r === 2) || (t === 39 && s.r === 1) ? { ...s, count: 0 } : s;
     }) });
     image.writeUInt32LE(0x7fffffff, 0x20 + 4 * 70);
     const tracks = layoutTracks(80, 5, 3);
@@ -437,6 +445,12 @@ describe("the page", () => {
       (c) => `${c.dataset.r} ${c.dataset.state} ${c.dataset.cut ?? "-"}${c.classList.contains("planned") ? " read" : ""}`)),
     ["1 whole MUS04 read", "2 unreachable -", "2 missing MUS04", "3 missing MUS05", "4 unreachable -", "4 missing MUS05",
      "5 unreachable -"]);
+    // Behind a first header that states a count of 0, every sector the cut
+    // needs is missing beside its unreachable cell.
+    assert.deepEqual(await tab.$$eval('.row[data-track="39"] .cell', (cells) => cells.map(
+      (c) => `${c.dataset.r} ${c.dataset.state} ${c.dataset.cut ?? "-"}`)),
+    ["1 unreachable -", "1 missing MUS08", "2 unreachable -", "2 missing MUS09", "3 unreachable -", "3 missing MUS09",
+     "4 unreachable -", "4 missing MUS10", "5 unreachable -", "5 missing MUS10"]);
     // Track 39 holds an R 6 of 256 bytes besides R 1 to 5: not the cut's
     // layout, yet the cut reads every sector it needs.
     const extra = layoutTracks(80, 5, 3);
@@ -779,6 +793,9 @@ describe("the page", () => {
       { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^R 5: \(9,0,5,1\) in track 0/ },
       { what: "more data than its N says", track: 0, r: 6, state: "whole", label: /, stored 6th: 512 of 256 bytes$/ },
       { what: "the 13th stored", track: 0, r: 13, state: "whole", label: /, stored 13th: 256 of 256 bytes$/ },
+      // Ordinals past 100 in track 2's headers.
+      ...[["101st", 100], ["102nd", 101], ["103rd", 102], ["111th", 110], ["112th", 111], ["113th", 112], ["121st", 120]].map(
+        ([word, column]) => ({ what: `the ${word} stored`, track: 2, r: column, column, label: new RegExp(`, stored ${word}: `) })),
       { what: "an error mark a search never returns", track: 0, r: 3, column: 13, state: "unreachable",
         label: / \+data-crc-error \+shadowed$/ },
       { what: "a sector the file cuts off", track: 3, r: 1, state: "cut-off", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
@@ -786,7 +803,7 @@ describe("the page", () => {
     const wrong = [];
     for (const c of cases) {
       const got = cell(c.track, c.r, c.column);
-      if (got.state !== c.state) wrong.push(`${c.what}: ${got.state}, not ${c.state}`);
+      if (c.state && got.state !== c.state) wrong.push(`${c.what}: ${got.state}, not ${c.state}`);
       if (c.label && !c.label.test(got.label)) wrong.push(`${c.what}: "${got.label}"`);
     }
     assert.deepEqual(wrong, []);
