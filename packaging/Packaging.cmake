@@ -15,9 +15,11 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The manual pages carry the project's version.
+# The manual pages carry the project's version: the English ones, and the
+# Japanese ones under man/ja.
 foreach(page dorvak d88ls)
   configure_file(man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+  configure_file(man/ja/${page}.1.in ${CMAKE_BINARY_DIR}/man/ja/${page}.1 @ONLY)
 endforeach()
 
 # The newest entry of the changelog is of the project's version.
@@ -119,15 +121,22 @@ if(WIN32)
 else()
   install(FILES ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT manpages)
+  install(FILES ${CMAKE_BINARY_DIR}/man/ja/dorvak.1 ${CMAKE_BINARY_DIR}/man/ja/d88ls.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT manpages)
 
   # Debian installs manual pages and changelogs compressed, with no time stamp.
   set(packaged ${CMAKE_BINARY_DIR}/packaged)
   set(compressed)
-  foreach(file ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 ${CMAKE_SOURCE_DIR}/packaging/changelog
-               ${CMAKE_SOURCE_DIR}/README.md)
+  foreach(file ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 ${CMAKE_BINARY_DIR}/man/ja/dorvak.1
+               ${CMAKE_BINARY_DIR}/man/ja/d88ls.1 ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_SOURCE_DIR}/README.md
+               ${CMAKE_SOURCE_DIR}/README.ja.md)
     get_filename_component(name ${file} NAME)
+    # The Japanese pages keep their names in a folder of their own.
+    if(file MATCHES "/man/ja/")
+      set(name ja/${name})
+    endif()
     add_custom_command(OUTPUT ${packaged}/${name}.gz
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${packaged}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${packaged}/ja
       COMMAND gzip -9n -c ${file} > ${packaged}/${name}.gz
       DEPENDS ${file}
       VERBATIM)
@@ -136,8 +145,10 @@ else()
   add_custom_target(packaged_docs ALL DEPENDS ${compressed})
   install(FILES ${packaged}/dorvak.1.gz ${packaged}/d88ls.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES ${packaged}/README.md.gz packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  install(FILES ${packaged}/ja/dorvak.1.gz ${packaged}/ja/d88ls.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1
           COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${packaged}/README.md.gz ${packaged}/README.ja.md.gz packaging/copyright ${packaged}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   # The -dev package's own copyright and changelog, as Debian asks of each package.
   install(FILES packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libdorvak-dev
           COMPONENT devdocs EXCLUDE_FROM_ALL)

@@ -43,7 +43,9 @@ case "$what" in
       fail "libdorvak-dev depends on $(dpkg-deb -f "$dev" Depends)"
     apt-get install -y --no-install-recommends "$deb" "$dev"
     for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
+                /usr/share/man/ja/man1/dorvak.1.gz /usr/share/man/ja/man1/d88ls.1.gz \
                 /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md.gz \
+                /usr/share/doc/dorvak/README.ja.md.gz \
                 ${DORVAK_PAGE:+/usr/share/dorvak/dorvak.html}; do
       [ -s "$file" ] || fail "the package did not install $file"
     done
@@ -52,6 +54,10 @@ case "$what" in
     for page in dorvak d88ls; do
       MANWIDTH=80 man -P cat "$page" >"$scratch/$page.txt" 2>"$scratch/$page.err" || fail "man $page: $(cat "$scratch/$page.err")"
       grep -q "^NAME" "$scratch/$page.txt" || fail "man $page shows no page"
+      # The Japanese page, as a reader with a Japanese locale gets it.
+      LANG=C.UTF-8 MANWIDTH=80 man -L ja -P cat "$page" >"$scratch/$page.ja.txt" 2>"$scratch/$page.ja.err" ||
+        fail "man -L ja $page: $(cat "$scratch/$page.ja.err")"
+      grep -q "^名前" "$scratch/$page.ja.txt" || fail "man -L ja $page shows no Japanese page"
     done
     # The library as another project uses it from the installed -dev package,
     # through pkg-config and through find_package, with Debian's libdir.
@@ -68,7 +74,8 @@ case "$what" in
     "$scratch/installed/hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
       fail "the hex dump built with find_package shows other bytes"
     apt-get remove -y --purge libdorvak-dev dorvak
-    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/doc/dorvak /usr/share/dorvak \
+    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/ja/man1/dorvak.1.gz \
+                /usr/share/doc/dorvak /usr/share/dorvak \
                 /usr/share/lintian/overrides/dorvak /usr/include/dorvak /usr/share/doc/libdorvak-dev \
                 "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libdorvak.a"; do
       [ ! -e "$file" ] || fail "removing the package left $file"
