@@ -6,7 +6,7 @@
 // Needs web/build.sh and the native build in build/.
 //   node web/bench.mjs [RUNS, default 20] [IMAGE]
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, statSync } from "node:fs";
+import { mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";

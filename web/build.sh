@@ -12,7 +12,7 @@ mkdir -p "$out"
 # Debian's emcc finds its own JavaScript modules there with this Node.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-[ -d "$here/node_modules/fflate" ] || (cd "$here" && npm ci --no-audit --no-fund)
+[ -d "$here/node_modules/fflate" ] && [ -d "$here/node_modules/esbuild" ] || (cd "$here" && npm ci --no-audit --no-fund)
 
 sources=(src/image/d88_file.cpp src/console/standard_streams.cpp src/tool/cut_plan.cpp src/tool/file_identity.cpp
          src/tool/dorvak.cpp src/ls/d88ls.cpp src/ls/disk_hashes.cpp src/hash/digests.cpp
@@ -37,7 +37,6 @@ emcc -O2 "${objects[@]}" -o "$out/dorvak-module.js" \
   -sEXPORTED_FUNCTIONS=_dorvak_disks,_dorvak_listing,_dorvak_listing_text,_dorvak_plan,_dorvak_cut,_dorvak_sector,_dorvak_sector_data,_dorvak_hashes,_free \
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,HEAPU8
 
-node "$here/assemble.mjs" "$here/page.html" "$here/node_modules/fflate/umd/index.js" "$here/node_modules/fflate/LICENSE" \
-  "$out/dorvak-module.js" \
-  "$out/dorvak.html"
+node "$here/assemble.mjs" "$here/src" "$here/node_modules/fflate/umd/index.js" "$here/node_modules/fflate/LICENSE" \
+  "$out/dorvak-module.js" "$out/dorvak.html"
 echo "built $out/dorvak.html ($(wc -c <"$out/dorvak.html") bytes)"

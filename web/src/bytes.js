@@ -1,0 +1,110 @@
+// A sector's or a file's bytes as hex, ASCII and Shift-JIS, in the panel
+// that comes into view and takes the focus.
+import { bytesText, escapeHtml, ordinal, sectorSize, shiftJisLines } from "./format.js";
+import { stateWords } from "./words.js";
+import { ui } from "./state.js";
+
+// A sector's ID, size, marks and status, and its bytes as hex, ASCII and
+// Shift-JIS text, sixteen bytes a line.
+export function showSector(run, { request, length, bytes }) {
+  const s = request.sector;
+  const heading = document.createElement("p");
+  heading.append(`Track ${request.track}, sector ${request.position + 1}: ID (C ${s.c}, H ${s.h}, R ${s.r}, N ${s.n}); ` +
+    `${bytesText(s.dataSize)} bytes stored (N ${s.n} means ${bytesText(sectorSize(s.n))}), ${bytesText(Math.max(length, 0))} in the file; ` +
+    `status 0x${s.status.toString(16).padStart(2, "0").toUpperCase()}; ${stateWords[request.state]}` +
+    (s.marks.length ? `; marks: ${s.marks.join(", ")}` : ""));
+  const hit = request.hit;
+  ui.sector.replaceChildren(heading, bytesTable(bytes, () => null, () => "",
+                                                hit ? (at) => at >= hit.offset && at < hit.offset + hit.length : () => false));
+  ui.sector.hidden = false;
+  ui.sector.dataset.track = request.track;
+  ui.sector.dataset.position = request.position;
+  delete ui.sector.dataset.file;
+  // A sector opened from a search's hit returns to the hit.
+  if (!request.hit) ui.sector.returnTo = null;
+  openSector(`The bytes of track ${request.track}, ${ordinal(request.position + 1)} stored sector, are shown below the map` +
+             (hit ? `, the bytes found marked at offset ${hit.offset}` : "") + "; Escape returns to it.");
+  // The found bytes are brought to the middle of the window, not left at its edge.
+  const marked = ui.sector.querySelector("mark");
+  if (marked) marked.scrollIntoView({ block: "center" });
+}
+
+// Bytes as hex, ASCII and Shift-JIS text, sixteen a line; `before(at)` may
+// give a line of words to stand before the line at `at`, and `kind(at)` a
+// class for that line.
+function bytesTable(bytes, before = () => null, kind = () => "", marked = () => false) {
+  const table = document.createElement("table");
+  const sjisLines = shiftJisLines(bytes, 16);
+  const rows = [];
+  for (let at = 0; at < bytes.length; at += 16) {
+    const line = bytes.subarray(at, at + 16);
+    const hex = Array.from(line, (b, i) => {
+      const text = b.toString(16).padStart(2, "0");
+      return marked(at + i) ? `<mark>${text}</mark>` : text;
+    }).join(" ");
+    const ascii = Array.from(line, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : ".")).join("");
+    const sjis = sjisLines[at / 16];
+    const words = before(at);
+    if (words) rows.push(`<tr class="mark"><td></td><td colspan="3">${escapeHtml(words)}</td></tr>`);
+    rows.push(`<tr class="${kind(at)}"><td>${at.toString(16).padStart(4, "0")}</td><td>${hex}</td><td>${escapeHtml(ascii)}</td>` +
+              `<td>${escapeHtml(sjis)}</td></tr>`);
+  }
+  table.innerHTML = `<thead><tr><th>offset</th><th>hex</th><th>ASCII</th><th>Shift-JIS</th></tr></thead><tbody>${rows.join("")}</tbody>`;
+  return table;
+}
+
+// A file's own bytes, each sector it came from marked where it starts, and
+// the bytes the cut could not read (zeros) shown as such.
+export function showFile(run, name, button) {
+  const piece = run.cut.pieces.find((p) => p.name === name);
+  const cut = run.cut.result.cuts.find((c) => c.name === name);
+  // Where a run's steps lie does not depend on the disk: the shown disk's plan says.
+  const steps = run.map.plan.cuts.find((c) => c.name === name).steps;
+  const stepAt = (offset) => {
+    let start = 0;
+    for (const step of steps) {
+      if (offset < start + step.length) return { step, start };
+      start += step.length;
+    }
+    return null;
+  };
+  const length = piece.bytes.length;
+  const heading = document.createElement("p");
+  heading.textContent = `${name} of disk ${run.cut.disk}: ${bytesText(length)} bytes` +
+    (cut.read < length ? `; bytes ${bytesText(cut.read)} to ${bytesText(length - 1)} are zeros: the cut could not read them.`
+                       : ", every one read from the disk.");
+  const before = (at) => {
+    const words = [];
+    const here = stepAt(at + cut.skip);
+    if (here && (at === 0 || at + cut.skip === here.start)) {
+      const { step, start } = here;
+      words.push(`sector (${step.c},${step.h},${step.r},${step.n}) of track ${step.track}` +
+                 (at + cut.skip > start ? `, from its byte ${bytesText(at + cut.skip - start)}` : ""));
+    }
+    if (cut.read < length && at <= cut.read && cut.read < at + 16) {
+      words.push(`zeros from byte ${bytesText(cut.read)} on: the cut could not read them`);
+    }
+    return words.length ? words.join("; ") : null;
+  };
+  ui.sector.replaceChildren(heading, bytesTable(piece.bytes, before, (at) => (at + 16 > cut.read ? "zeros" : "")));
+  ui.sector.hidden = false;
+  ui.sector.dataset.file = name;
+  delete ui.sector.dataset.track;
+  delete ui.sector.dataset.position;
+  ui.sector.returnTo = button;
+  openSector(`The bytes of ${name} are shown below the map; Escape returns to the file.`);
+}
+
+// The sector's panel comes into view and takes the focus; one short sentence
+// is announced, never the bytes themselves.
+export function openSector(sentence) {
+  ui.detail.textContent = sentence;
+  ui.sector.scrollIntoView({ block: "nearest" });
+  ui.sector.focus({ preventScroll: true });
+}
+
+ui.sector.addEventListener("keydown", (event) => {
+  if (event.key !== "Escape") return;
+  const back = ui.sector.returnTo || ui.map.querySelector('.cell[tabindex="0"]');
+  if (back) back.focus();
+});

@@ -1,0 +1,45 @@
+// The disks of the file: the chooser of the disk shown, the table of every
+// disk's header and cut, and the offer to cut the disk shown.
+import { bytesText, decodeName } from "./format.js";
+import { cutWords, warningWords } from "./words.js";
+import { fileStates } from "./files.js";
+import { ask } from "./run.js";
+import { ui } from "./state.js";
+
+export function showDisks(run) {
+  const disks = run.disks.disks;
+  ui.disk.replaceChildren(...disks.map((disk) => Object.assign(document.createElement("option"), {
+    value: disk.index,
+    textContent: `${disk.index}: "${decodeName(disk.name)}" ${disk.media}, ${bytesText(disk.size)} bytes`,
+  })));
+  ui.disk.value = "0";
+  showDiskTable(run);
+  ui.disk.onchange = () => {
+    ui.sector.hidden = true;
+    ask(run, { kind: "disk", disk: Number(ui.disk.value) });
+  };
+  offerCutOf(run);
+}
+
+// Every disk of the file: its name, media, write protection, size and the
+// warnings of its header, and how its cut went once it is cut (disk 0 at
+// once, as dorvak cuts it).
+export function showDiskTable(run) {
+  const protection = (byte) => (byte === 0 ? "no" : byte === 0x10 ? "yes" : `0x${byte.toString(16).padStart(2, "0").toUpperCase()}`);
+  ui.disks.tBodies[0].replaceChildren(...run.disks.disks.map((disk) => {
+    const cut = run.cuts.get(disk.index);
+    const cells = [disk.index, decodeName(disk.name), disk.media, protection(disk.writeProtect), bytesText(disk.size),
+                   disk.warnings.map((w) => warningWords[w]).join("; ") || "none", cut ? cutWords(fileStates(cut)) : "not cut"];
+    const row = document.createElement("tr");
+    row.append(...cells.map((text) => Object.assign(document.createElement("td"), { textContent: String(text) })));
+    return row;
+  }));
+}
+
+// The cut reads disk 0, as dorvak does; another disk shown may be cut too.
+export function offerCutOf(run) {
+  const shown = run.map.disk;
+  ui.cutChosen.hidden = shown === run.cut.disk;
+  ui.cutChosen.textContent = `Cut disk ${shown} instead of disk ${run.cut.disk}`;
+  ui.cutChosen.onclick = () => ask(run, { kind: "cut", disk: shown });
+}

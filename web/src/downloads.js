@@ -1,0 +1,34 @@
+// Links that download bytes the page holds, and the shown disk's listing
+// as d88ls prints it.
+import { fileBase } from "./format.js";
+import { ui } from "./state.js";
+
+// A link that downloads `body` as the file `name`. Its blob and URL are made
+// when the link is first reached (by pointer, focus, touch or click): making
+// them costs the browser a round trip each, and a cut offers seventeen.
+export function downloadLink(name, text, body, type, urls) {
+  const a = Object.assign(document.createElement("a"), { href: "#", download: name, textContent: text });
+  const make = () => {
+    if (a.dataset.made) return;
+    a.href = URL.createObjectURL(new Blob([body], { type }));
+    a.dataset.made = "true";
+    urls.push(a.href);
+  };
+  for (const kind of ["pointerenter", "focus", "touchstart"]) a.addEventListener(kind, make);
+  a.addEventListener("click", make, { capture: true });
+  return a;
+}
+
+// The shown disk's listing to take away, the bytes of `d88ls IMAGE DISK`
+// and of `d88ls --json IMAGE DISK`.
+let listingUrls = [];
+
+export function offerListing(run) {
+  for (const url of listingUrls) URL.revokeObjectURL(url);
+  listingUrls = [];
+  const base = `${fileBase(run)}-disk${run.map.disk}-listing`;
+  const links = [["txt", run.map.listingText, "text/plain", "the listing as text"],
+                 ["json", run.map.listingJson, "application/json", "as JSON"]]
+    .map(([ext, body, type, words]) => downloadLink(`${base}.${ext}`, words, body, type, listingUrls));
+  ui.listingLinks.replaceChildren(`Download disk ${run.map.disk}'s listing, as d88ls prints it: `, links[0], ", ", links[1], ".");
+}

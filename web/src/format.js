@@ -1,0 +1,106 @@
+// Pure functions of the page: numbers, sizes, ordinals, names, Shift-JIS
+// text and the bytes a search looks for. None touches the page.
+
+const grouped = new Intl.NumberFormat("en-US");
+
+// Numbers with their thousands grouped; the map asks for the same few sizes
+// hundreds of times, so each is formatted once.
+const groupedTexts = new Map();
+
+export const bytesText = (n) => {
+  if (!groupedTexts.has(n)) groupedTexts.set(n, grouped.format(n));
+  return groupedTexts.get(n);
+};
+
+export const sectorSize = (n) => (n < 24 ? 128 << n : 0x7fffffff);
+
+// A name from the listing: each character stands for one byte; decoded as
+// Shift-JIS, the encoding of these disks.
+export function decodeName(name) {
+  const bytes = Uint8Array.from(name, (c) => c.charCodeAt(0));
+  return new TextDecoder("shift_jis").decode(bytes);
+}
+
+// "1st", "2nd", "3rd", "4th" ... "11th", "21st".
+export function ordinal(n) {
+  const tens = n % 100;
+  const suffix = tens >= 11 && tens <= 13 ? "th" : ["th", "st", "nd", "rd"][n % 10] || "th";
+  return `${n}${suffix}`;
+}
+
+// The image's name without its extension, that the downloads' names start with.
+export const fileBase = (run) => run.file.name.replace(/\.[^.]*$/, "") || "image";
+
+// The plan's steps by track, each with the file it feeds.
+export function planByTrack(plan) {
+  const tracks = new Map();
+  for (const cut of plan.cuts) {
+    for (const step of cut.steps) {
+      if (!tracks.has(step.track)) tracks.set(step.track, []);
+      tracks.get(step.track).push({ cut: cut.name, ...step });
+    }
+  }
+  return tracks;
+}
+
+// True for what is no character (U+FFFD) or a control (U+0000 to U+001F, U+007F).
+const shownAsDot = (text) => [...text].some((c) => c <= "\u001f" || c === "\u007f" || c === "\ufffd");
+
+// Shift-JIS text of `bytes`, one string a line of `width` bytes: a character
+// is shown whole on the line where its first byte stands, so one split by a
+// line's end is not lost; what is no character, or a control, is ".".
+export function shiftJisLines(bytes, width) {
+  const decoder = new TextDecoder("shift_jis");
+  const lines = [];
+  for (let at = 0; at < bytes.length; at += width) lines.push("");
+  for (let at = 0; at < bytes.length;) {
+    const b = bytes[at];
+    const lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+    const length = lead && at + 1 < bytes.length ? 2 : 1;
+    const text = decoder.decode(bytes.subarray(at, at + length));
+    lines[Math.floor(at / width)] += shownAsDot(text) ? "." : text;
+    at += length;
+  }
+  return lines;
+}
+
+export function escapeHtml(text) {
+  return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
+}
+
+// What is looked for, as bytes: hex digits in pairs (spaces and commas
+// between them allowed), ASCII text, or Shift-JIS text; or a reason it is none.
+let shiftJisCodes = null;
+
+export function patternBytes(text, as) {
+  if (text === "") return { why: "nothing to find" };
+  if (as === "hex") {
+    const digits = text.replace(/[\s,]/g, "");
+    if (!/^([0-9a-fA-F]{2})+$/.test(digits)) return { why: "hex bytes are pairs of the digits 0 to 9 and A to F" };
+    return { bytes: Uint8Array.from(digits.match(/../g), (pair) => parseInt(pair, 16)) };
+  }
+  if (as === "ascii") {
+    if (!/^[\x20-\x7e]*$/.test(text)) return { why: "ASCII text is the printable characters from space to ~" };
+    return { bytes: Uint8Array.from(text, (c) => c.charCodeAt(0)) };
+  }
+  // Shift-JIS: each character's bytes, from a table made by decoding every code once.
+  if (!shiftJisCodes) {
+    shiftJisCodes = new Map();
+    const decoder = new TextDecoder("shift_jis");
+    for (let b = 0x20; b <= 0xdf; ++b) if (b < 0x7f || b >= 0xa1) shiftJisCodes.set(decoder.decode(Uint8Array.of(b)), [b]);
+    for (const lead of [...Array(0x1f).keys()].map((i) => 0x81 + i).concat([...Array(0x1d).keys()].map((i) => 0xe0 + i))) {
+      for (let trail = 0x40; trail <= 0xfc; ++trail) {
+        if (trail === 0x7f) continue;
+        const c = decoder.decode(Uint8Array.of(lead, trail));
+        if (c.length === 1 && c !== "\ufffd" && !shiftJisCodes.has(c)) shiftJisCodes.set(c, [lead, trail]);
+      }
+    }
+  }
+  const bytes = [];
+  for (const c of text) {
+    const code = shiftJisCodes.get(c);
+    if (!code) return { why: `"${c}" has no Shift-JIS code` };
+    bytes.push(...code);
+  }
+  return { bytes: Uint8Array.from(bytes) };
+}

@@ -1,0 +1,103 @@
+// The page: a file dropped or chosen is read by a worker, and what the
+// worker says is shown in the views.
+import { noDiskSentence } from "./words.js";
+import { drawMap } from "./map.js";
+import { showSector } from "./bytes.js";
+import { showHits } from "./search.js";
+import { showCut, showHashes } from "./files.js";
+import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
+import { say, summarize } from "./summary.js";
+import { start } from "./run.js";
+import { ui } from "./state.js";
+
+function received(run, data) {
+  run.busy = false;
+  if (data.kind === "opened") {
+    run.disks = data.disks;
+    showHashes(null);
+    if (data.cut.result.noDisk !== null) {
+      // No disk at all: dorvak's sentence, and no map or files to mislead.
+      ui.result.hidden = true;
+      say(noDiskSentence(run.file, data.cut.result.noDisk), true);
+      finished(run, data.cut.status);
+      return;
+    }
+    ui.result.hidden = false;
+    run.map = { disk: 0, ...data.first };
+    run.cut = data.cut;
+    run.cuts.set(0, data.cut);
+    showDisks(run);
+    drawMap(run);
+    showCut(run);
+    summarize(run);
+    finished(run, data.cut.status);
+  } else if (data.kind === "disk") {
+    run.map = { disk: data.disk, listing: data.listing, listingText: data.listingText, listingJson: data.listingJson,
+                plan: data.plan };
+    drawMap(run);
+    offerCutOf(run);
+    summarize(run);
+    document.body.dataset.mapDisk = data.disk;
+  } else if (data.kind === "cut") {
+    run.cut = data.cut;
+    run.cuts.set(data.cut.disk, data.cut);
+    showDiskTable(run);
+    showCut(run);
+    offerCutOf(run);
+    summarize(run);
+    // The button that asked for the cut may be gone: the focus goes to the new result.
+    ui.summary.focus();
+    document.body.dataset.cutDisk = data.cut.disk;
+  } else if (data.kind === "hashes") {
+    showHashes(data.hashes.files[0]);
+    document.body.dataset.hashesRun = run.number;
+  } else if (data.kind === "sector") {
+    showSector(run, data);
+  } else if (data.kind === "found") {
+    showHits(run, data);
+  }
+}
+
+function finished(run, status) {
+  run.busy = false;
+  document.body.dataset.status = status;
+  document.body.dataset.runMs = (performance.now() - run.started).toFixed(1);
+  document.body.dataset.cutDisk = run.cut ? run.cut.disk : 0;
+  document.body.dataset.mapDisk = run.map ? run.map.disk : 0;
+  document.body.dataset.run = run.number;
+}
+
+function take(files, how) {
+  if (!files || files.length === 0) return;
+  const run = start(files[0], received, (failed, event) => {
+    say(`${failed.file.name} could not be read: ${event.message}`, true);
+    finished(failed, -1);
+  });
+  run.note = files.length > 1 ? `${files.length} files were ${how}; only the first, ${files[0].name}, is read.` : "";
+  say(`Reading ${files[0].name} ...`);
+}
+
+// Before a file is read there are no files to skip to: the link goes to the picker.
+document.querySelector("a.skip").addEventListener("click", (event) => {
+  if (!ui.result.hidden) return;
+  event.preventDefault();
+  ui.picker.focus();
+});
+
+ui.picker.addEventListener("change", () => { take([...ui.picker.files], "chosen"); ui.picker.value = ""; });
+
+// A file dropped anywhere on the page is taken, never opened by the browser.
+document.addEventListener("dragover", (event) => { event.preventDefault(); ui.drop.classList.add("over"); });
+
+document.addEventListener("dragleave", () => ui.drop.classList.remove("over"));
+
+document.addEventListener("drop", (event) => {
+  event.preventDefault();
+  ui.drop.classList.remove("over");
+  take([...event.dataTransfer.files], "dropped");
+});
+
+// From the start of the page's load to its being ready for a file, for web/bench.mjs.
+document.body.dataset.readyMs = performance.now().toFixed(1);
+
+document.body.dataset.ready = "true";

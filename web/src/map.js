@@ -1,0 +1,176 @@
+// The map of the shown disk: a row per track, a cell per stored sector in
+// its state, the sectors the cut needs outlined or drawn as missing; the
+// keyboard within it, and a cell chosen.
+import { bytesText, ordinal, planByTrack, sectorSize } from "./format.js";
+import { searchEndWords } from "./words.js";
+import { offerListing } from "./downloads.js";
+import { openSector } from "./bytes.js";
+import { ask } from "./run.js";
+import { state, ui } from "./state.js";
+
+// Draws the chosen disk: a labelled row for every track from 0 to the last
+// one listed or read by the plan, present or not; a cell per stored sector in
+// stored order, and a dashed cell where a sector the plan needs is missing,
+// before the first listed sector of a larger R.
+export function drawMap(run) {
+  const { listing, plan } = run.map;
+  const listed = listing.disks[0] || { tracks: [] };
+  const tracks = new Map(listed.tracks.map((t) => [t.track, t]));
+  const steps = planByTrack(plan);
+  const last = Math.max(-1, ...tracks.keys(), ...steps.keys());
+  const rows = [];
+  run.cells = [];
+  for (let number = 0; number <= last; ++number) {
+    // A track whose walk starts where an earlier one's does is drawn once,
+    // there, and referred to; unless the cut reads it, where its outlines go.
+    const track = tracks.get(number);
+    const own = steps.get(number) || [];
+    const drawn = track && track.sameAs && own.length === 0 ? { ...track, sectors: [] } : track;
+    const cells = rowCells(number, drawn, own, plan.layout.verdict !== "other-layout");
+    run.cells.push(cells);
+  }
+  // Cells stand in stored order and each shows its own R: no column numbers,
+  // which would claim an R a shuffled track does not have.
+  rows.push('<div class="row head" aria-hidden="true"><span class="label">track: cells in stored order, each its R</span></div>');
+  run.cells.forEach((cells, number) => {
+    const track = tracks.get(number);
+    const place = track || (steps.get(number) || [])[0];
+    const label = place ? `${number}: C ${place.c} H ${place.h}` : `${number}`;
+    const parts = [`<div class="row" role="row" data-track="${number}"><span class="label" role="rowheader">${label}</span>`];
+    cells.forEach((cell, column) => {
+      const classes = ["cell", cell.state];
+      if (cell.step) classes.push(cell.step.read ? "planned" : "planned-later");
+      parts.push(`<span role="gridcell" tabindex="-1" class="${classes.join(" ")}" data-state="${cell.state}"` +
+                 ` data-c="${cell.id.c}" data-h="${cell.id.h}" data-r="${cell.id.r}" data-n="${cell.id.n}"` +
+                 ` data-column="${column}"${cell.step ? ` data-cut="${cell.step.cut}"` : ""} aria-label="${cell.text}">${cell.id.r}</span>`);
+    });
+    if (!track) parts.push('<span class="note">no track</span>');
+    if (track && track.more > 0) parts.push(`<span class="note">+${bytesText(track.more)} more</span>`);
+    if (track && track.sameAs) parts.push(`<span class="note">same sectors as disk ${track.sameAs.disk} track ${track.sameAs.track}</span>`);
+    if (track && track.place === "inside-header") parts.push('<span class="note">entry inside the disk header</span>');
+    if (track && !track.followed) parts.push('<span class="note">entry past the end of the disk: no track</span>');
+    rows.push(parts.join("") + "</div>");
+  });
+  ui.map.innerHTML = rows.join("");
+  // A search was of the disk shown before.
+  ui.hits.replaceChildren();
+  ui.found.textContent = "";
+  offerListing(run);
+  const first = ui.map.querySelector(".cell");
+  if (first) first.tabIndex = 0;
+}
+
+// Cells of one row; `withMissing` draws the sectors the plan needs and the
+// disk lacks, which on a disk of another layout would only mislead.
+function rowCells(number, track, steps, withMissing) {
+  const sectors = track ? track.sectors || [] : [];
+  const cells = sectors.map((s, i) => {
+    const state = s.state;
+    const marks = s.marks.length ? " +" + s.marks.join(" +") : "";
+    // The name starts with what the cell shows, its R.
+    const text = `R ${s.r}: (${s.c},${s.h},${s.r},${s.n}) in track ${number}, stored ${ordinal(i + 1)}: ` +
+                 `${bytesText(Math.min(s.present, s.dataSize))} of ${bytesText(sectorSize(s.n))} bytes${marks}`;
+    return { state, id: s, position: i, text, sector: s };
+  });
+  const missing = [];
+  // Each step outlines the stored sector its search found, read for its
+  // file or not; a step whose search found nothing is a missing cell.
+  for (const step of steps) {
+    const index = step.position;
+    if (index >= 0 && index < cells.length) {
+      cells[index].step = step;
+      cells[index].text += step.read ? `; read for ${step.cut}` : `; ${step.cut} needed this; its read stopped before it`;
+    } else if (index < 0 && withMissing) {
+      missing.push({ state: "missing", id: step, step, position: -1,
+                     text: `R ${step.r}: (${step.c},${step.h},${step.r},${step.n}) in track ${number}: ${step.cut} needs it; ` +
+                           `not found: ${searchEndWords[step.end]}` });
+    }
+  }
+  for (const cell of missing) {
+    const at = cells.findIndex((c) => c.state !== "missing" && c.id.r > cell.id.r);
+    cells.splice(at < 0 ? cells.length : at, 0, cell);
+  }
+  return cells;
+}
+
+function cellAt(run, element) {
+  const row = Number(element.parentElement.dataset.track);
+  return run.cells[row][Number(element.dataset.column)];
+}
+
+// The map is one stop for Tab; the arrow keys, Home and End move between
+// its cells, and Enter or a click shows the chosen sector's bytes.
+ui.map.addEventListener("keydown", (event) => {
+  const cell = event.target.closest(".cell");
+  if (!cell) return;
+  const row = cell.parentElement;
+  const column = Number(cell.dataset.column);
+  const cellsOf = (r) => (r ? [...r.querySelectorAll(".cell")] : []);
+  const rowWithCells = (from, step) => {
+    for (let r = step > 0 ? from.nextElementSibling : from.previousElementSibling; r; r = step > 0 ? r.nextElementSibling : r.previousElementSibling) {
+      if (r.querySelector(".cell")) return r;
+    }
+    return null;
+  };
+  let next;
+  if (event.key === "ArrowRight") next = cellsOf(row)[column + 1];
+  else if (event.key === "ArrowLeft") next = cellsOf(row)[column - 1];
+  else if (event.key === "Home") next = cellsOf(row)[0];
+  else if (event.key === "End") next = cellsOf(row).at(-1);
+  else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+    const other = cellsOf(rowWithCells(row, event.key === "ArrowDown" ? 1 : -1));
+    next = other[Math.min(column, other.length - 1)];
+  } else if (event.key === "Enter" || event.key === " ") {
+    event.preventDefault();
+    chooseCell(cell);
+    return;
+  } else {
+    return;
+  }
+  event.preventDefault();
+  if (next) {
+    cell.tabIndex = -1;
+    next.tabIndex = 0;
+    next.focus();
+  }
+});
+
+ui.map.addEventListener("click", (event) => {
+  const cell = event.target.closest(".cell");
+  if (!cell) return;
+  for (const c of ui.map.querySelectorAll('.cell[tabindex="0"]')) c.tabIndex = -1;
+  cell.tabIndex = 0;
+  cell.focus();
+  chooseCell(cell);
+});
+
+const showDetail = (event) => {
+  const cell = event.target.closest && event.target.closest(".cell");
+  if (cell) ui.detail.textContent = cell.getAttribute("aria-label");
+};
+
+ui.map.addEventListener("mouseover", showDetail);
+
+ui.map.addEventListener("focusin", showDetail);
+
+function chooseCell(element) {
+  const cell = cellAt(state.current, element);
+  if (cell.position < 0) {
+    ui.sector.hidden = false;
+    ui.sector.replaceChildren(Object.assign(document.createElement("p"), { textContent: cell.text + ": no bytes to show." }));
+    ui.sector.returnTo = null;
+    openSector("This sector is not on the disk: no bytes to show; Escape returns to the map.");
+    return;
+  }
+  ask(state.current, { kind: "sector", disk: state.current.map.disk, track: Number(element.parentElement.dataset.track),
+                 position: cell.position, text: cell.text, state: cell.state, sector: cell.sector });
+}
+
+export function highlight(name) {
+  for (const c of ui.map.querySelectorAll(".chosen-file")) c.classList.remove("chosen-file");
+  const cells = ui.map.querySelectorAll(`.cell[data-cut="${name}"]`);
+  for (const c of cells) c.classList.add("chosen-file");
+  if (cells[0]) cells[0].scrollIntoView({ block: "nearest" });
+  ui.detail.textContent = `${name}: ${cells.length} sector${cells.length === 1 ? "" : "s"} outlined in orange` +
+    (state.current.map.disk === state.current.cut.disk ? "." : ` (the map shows disk ${state.current.map.disk}, the files are of disk ${state.current.cut.disk}).`);
+}

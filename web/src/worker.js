@@ -1,0 +1,112 @@
+// The page's worker: it holds the image and runs the project's reader, cut
+// plan, dorvak and d88ls on it, so that the page itself never waits. The
+// page puts the zip library (fflate) and the compiled module (createDorvak)
+// before it.
+/* global createDorvak, fflate */
+let lines = [];
+const ready = createDorvak({
+  print: (text) => lines.push({ stream: "out", text }),
+  printErr: (text) => lines.push({ stream: "err", text }),
+});
+const image = "/image.d88";
+
+function text(Module, name, types, args) {
+  const pointer = Module.ccall(name, "number", types, args);
+  const text = Module.UTF8ToString(pointer);
+  Module._free(pointer);
+  return text;
+}
+const call = (Module, name, types, args) => JSON.parse(text(Module, name, types, args));
+
+// A track whose walk starts where one listed before does has that track's
+// sectors, as far as they are listed.
+function followSameAs(listing) {
+  const listed = new Map(listing.disks.flatMap((d) => d.tracks.map((t) => [`${d.index}/${t.track}`, t])));
+  for (const track of listing.disks.flatMap((d) => d.tracks)) {
+    if (!track.sameAs) continue;
+    const first = listed.get(`${track.sameAs.disk}/${track.sameAs.track}`);
+    Object.assign(track, { sectors: first ? first.sectors : [], more: first ? first.more : 0 });
+  }
+  return listing;
+}
+
+// The listing of a disk, as d88ls prints it in text and JSON, and the plan on it.
+function describeDisk(Module, disk) {
+  const json = text(Module, "dorvak_listing", ["string", "number"], [image, disk]);
+  return {
+    listing: followSameAs(JSON.parse(json)),
+    listingText: text(Module, "dorvak_listing_text", ["string", "number"], [image, disk]),
+    listingJson: json,
+    plan: call(Module, "dorvak_plan", ["string", "number"], [image, disk]),
+  };
+}
+
+function cut(Module, disk) {
+  lines = [];
+  Module.FS.mkdir("/pieces");
+  Module.FS.chdir("/pieces");
+  const result = call(Module, "dorvak_cut", ["string", "number"], [image, disk]);
+  Module.FS.chdir("/");
+  const pieces = Module.FS.readdir("/pieces").filter((n) => n !== "." && n !== "..").sort()
+    .map((name) => ({ name, bytes: Module.FS.readFile(`/pieces/${name}`) }));
+  for (const { name } of pieces) Module.FS.unlink(`/pieces/${name}`);
+  Module.FS.rmdir("/pieces");
+  // Stored, not compressed: the pieces are a few KiB each, and the zip is ready at once.
+  const zip = fflate.zipSync(Object.fromEntries(pieces.map(({ name, bytes }) => [name, bytes])), { level: 0 });
+  return { disk, status: result.status, result, lines, pieces, zip };
+}
+
+onmessage = async ({ data }) => {
+  const Module = await ready;
+  if (data.kind === "open") {
+    Module.FS.writeFile(image, data.bytes);
+    const disks = call(Module, "dorvak_disks", ["string"], [image]);
+    const done = cut(Module, 0);
+    const first = done.result.noDisk === null ? describeDisk(Module, 0) : null;
+    postMessage({ kind: "opened", run: data.run, disks, first, cut: done });
+    // The hashes after the cut, which they must not hold up.
+    postMessage({ kind: "hashes", run: data.run, hashes: call(Module, "dorvak_hashes", ["string"], [image]) });
+  } else if (data.kind === "disk") {
+    postMessage({ kind: "disk", run: data.run, disk: data.disk, ...describeDisk(Module, data.disk) });
+  } else if (data.kind === "cut") {
+    postMessage({ kind: "cut", run: data.run, cut: cut(Module, data.disk) });
+  } else if (data.kind === "sector") {
+    const bytes = sectorBytes(Module, data.disk, data.track, data.position);
+    postMessage({ kind: "sector", run: data.run, request: data, length: bytes === null ? -1 : bytes.length,
+                  bytes: bytes || new Uint8Array(0) });
+  } else if (data.kind === "find") {
+    postMessage({ kind: "found", run: data.run, request: data, ...findBytes(Module, data.disk, data.pattern) });
+  }
+};
+
+// The data of the stored sector at `position` of `track`, or null.
+function sectorBytes(Module, disk, track, position) {
+  const length = Module.ccall("dorvak_sector", "number", ["string", "number", "number", "number"], [image, disk, track, position]);
+  const at = Module.ccall("dorvak_sector_data", "number", [], []);
+  return length < 0 ? null : Module.HEAPU8.slice(at, at + length);
+}
+
+// Where `pattern` stands in the sectors the map of `disk` shows (each walk
+// once): at most kMostHits hits, from at most kMostSectors sectors.
+const kMostHits = 1000;
+const kMostSectors = 20000;
+function findBytes(Module, disk, pattern) {
+  const listing = JSON.parse(text(Module, "dorvak_listing", ["string", "number"], [image, disk]));
+  const found = { hits: [], searched: 0, stopped: false, mostHits: kMostHits, mostSectors: kMostSectors };
+  for (const track of (listing.disks[0] || { tracks: [] }).tracks) {
+    for (let position = 0; position < (track.sectors || []).length; ++position) {
+      if (found.searched === kMostSectors || found.hits.length === kMostHits) {
+        found.stopped = true;
+        return found;
+      }
+      ++found.searched;
+      const bytes = sectorBytes(Module, disk, track.track, position);
+      for (let at = 0; bytes && at + pattern.length <= bytes.length && found.hits.length < kMostHits; ++at) {
+        let k = 0;
+        while (k < pattern.length && bytes[at + k] === pattern[k]) ++k;
+        if (k === pattern.length) found.hits.push({ track: track.track, position, offset: at, sector: track.sectors[position] });
+      }
+    }
+  }
+  return found;
+}

@@ -1,0 +1,72 @@
+// A sector's bytes and a file's, as hex, ASCII and Shift-JIS.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { buildDisk, closeTab, drop, layoutTracks, open, serverUrl, usePage, writeImage } from "./harness.mjs";
+
+describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
+  usePage();
+
+  test("a sector's bytes: hex, ASCII and Shift-JIS, from a click or the keyboard", async () => {
+    // Sector (0,0,1,1) holds "ABC", then Shift-JIS for ディスク, then zeros;
+    // track 1's R 16 is of N 4, 2,048 bytes.
+    const text = Buffer.from([0x41, 0x42, 0x43, 0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e]);
+    const image = buildDisk({ tracks: layoutTracks(2, 16, 1, (s, t) => ({ ...s, fill: 0, n: t === 1 && s.r === 16 ? 4 : 1 })) });
+    image.set(text, 0x2b0 + 16);
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("text.d88", image));
+    // A file's bytes first: Escape from a sector opened after them returns
+    // to the sector's cell, not to the file.
+    await tab.click('#files button[aria-label="show the bytes of DRIVER"]');
+    await tab.waitForSelector('#sector[data-file="DRIVER"]');
+    await tab.click('.row[data-track="0"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector[data-track] table");
+    const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
+    assert.deepEqual(await tab.$$eval("#sector thead th", (ths) => ths.map((th) => th.textContent)), ["offset", "hex", "ASCII", "Shift-JIS"]);
+    assert.equal(first[0], "0000");
+    assert.match(first[1], /^41 42 43 83 66 83 42 83 58 83 4e 00 00 00 00 00$/);
+    assert.equal(first[2], "ABC.f.B.X.N.....");
+    assert.match(first[3], /^ABCディスク/);
+    assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 16);
+    assert.match(await tab.textContent("#sector p"), /Track 0, sector 1: ID \(C 0, H 0, R 1, N 1\); 256 bytes stored/);
+    // The bytes are in view and have the focus; they are no live region, and
+    // one short sentence is what is announced.
+    assert.equal(await tab.evaluate(() => document.activeElement.id), "sector");
+    assert.equal(await tab.getAttribute("#sector", "aria-live"), null);
+    assert.match(await tab.textContent("#detail"), /^The bytes of track 0, 1st stored sector, are shown below the map; Escape returns to it\.$/);
+    const inView = await tab.$eval("#sector", (e) => e.getBoundingClientRect().top < window.innerHeight);
+    assert.ok(inView, "the sector's bytes are in the window");
+    // The keyboard: Escape returns to the cell, one step right and Enter shows the next sector.
+    await tab.keyboard.press("Escape");
+    assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]), ["0", "1"]);
+    await tab.keyboard.press("ArrowRight");
+    await tab.keyboard.press("Enter");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "1");
+    // Space shows a sector too.
+    await tab.keyboard.press("Escape");
+    await tab.keyboard.press("ArrowRight");
+    await tab.keyboard.press(" ");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
+    // A sector of more than 1,024 bytes is shown whole.
+    await tab.click('.row[data-track="1"] .cell[data-r="16"]');
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "1");
+    assert.match(await tab.textContent("#sector p"), /; 2,048 bytes stored \(N 4 means 2,048\), 2,048 in the file; /);
+    assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 128);
+    const offsets = await tab.$$eval("#sector tbody td:first-child", (tds) => tds.map((td) => td.textContent));
+    assert.deepEqual([offsets[1], offsets[10], offsets[127]], ["0010", "00a0", "07f0"]);
+    await closeTab(tab);
+  });
+
+  test("Shift-JIS across line ends: a character split by a line's end is shown whole on its first line", async () => {
+    // デ (83 66) at offsets 15 and 16, ス (83 58) at 31 and 32, then ASCII.
+    const image = buildDisk({ tracks: layoutTracks(2, 16, 1, (s) => ({ ...s, fill: 0x41 })) });
+    image.set([0x83, 0x66], 0x2b0 + 16 + 15);
+    image.set([0x83, 0x58], 0x2b0 + 16 + 31);
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("split.d88", image));
+    await tab.click('.row[data-track="0"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const sjis = await tab.$$eval("#sector tbody tr", (trs) => trs.slice(0, 3).map((tr) => tr.cells[3].textContent));
+    assert.deepEqual(sjis, ["A".repeat(15) + "デ", "A".repeat(14) + "ス", "A".repeat(15)]);
+    await closeTab(tab);
+  });
+});

@@ -1,0 +1,185 @@
+// The page cuts as dorvak does: the native files and lines, from any disk, and no disk told as dorvak tells it.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { buildDisk, closeTab, cutNatively, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, layoutTracks, makeImage, open, origin, page, pick, requests, screenshots, serverUrl, top, usePage, writeImage } from "./harness.mjs";
+
+describe("the page cuts as dorvak does: the native files and lines, from any disk, and no disk told as dorvak tells it", () => {
+  usePage();
+
+  test("served from 127.0.0.1: the sample image, dropped, gives the native files, lines and a whole summary", async () => {
+    const sample = makeImage("sample");
+    const expected = cutNatively(sample);
+    assert.equal(expected.status, 0);
+    const tab = await open(serverUrl);
+    await drop(tab, sample);
+    await expectSameConsole(tab, expected, "sample");
+    await expectSameFiles(tab, expected, "sample");
+    // 80 tracks of five good sectors, and the plan's 32 sectors outlined.
+    assert.equal(await tab.$$eval("#map .row[data-track]", (rows) => rows.length), 80);
+    assert.equal(await tab.$$eval("#map .cell.whole", (cells) => cells.length), 400);
+    assert.equal(await tab.$$eval("#map .cell.planned", (cells) => cells.length), 32);
+    assert.equal(await tab.textContent('.row[data-track="3"] .label'), "3: C 1 H 1");
+    assert.equal(await tab.textContent(".row.head"), "track: cells in stored order, each its R");
+    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [
+      "Disk 0: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes (N 3), the layout the cut reads.",
+      "Disk 0 was cut: all fifteen pieces were cut whole."]);
+    assert.equal(await tab.textContent("#message"), "sample.d88: 1 disk.");
+    // The drop zone, lit while the file was dragged over it, is plain again.
+    assert.equal(await tab.$eval("#drop", (d) => d.classList.contains("over")), false);
+    assert.equal(await tab.$eval("#message", (m) => m.classList.contains("problem")), false);
+    // Each file with its size, state, download and bytes; the zip says which image and disk.
+    const rows = await tab.$$eval("#files tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    const sizes = { DRIVER: "4,096", IPL: "256", MUS03: "4,096", MUS08: "1,024" };
+    assert.deepEqual(rows, Object.keys(expected.files).sort().map((name) => [name, sizes[name] || "2,048", "whole", `download ${name}`, "bytes"]));
+    assert.equal(await tab.textContent("#files-of"), "The fifteen files of disk 0, the disk dorvak cuts.");
+    assert.equal(await tab.getAttribute("#zip", "data-name"), "sample-disk0-pieces.zip");
+    // A cell tells its ID, size and the file it feeds when it takes the focus.
+    await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
+    assert.match(await tab.textContent("#detail"), /^R 2: \(6,0,2,3\) in track 12, stored 2nd: 1,024 of 1,024 bytes; read for MUS01$/);
+    await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
+    // Chosen, the cell shows its bytes.
+    await tab.click('.row[data-track="12"] .cell[data-r="2"]');
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    await tab.locator("#sector").screenshot({ path: join(screenshots, "sector-view.png") });
+    // The downloads made for this file are let go when the next is read.
+    for (const link of ["#files tbody tr:first-child a", "#listing-links a"]) await tab.focus(link);
+    const made = await tab.$$eval("a[data-made]", (as) => as.map((a) => a.href));
+    assert.ok(made.length >= 2, `${made.length} downloads made`);
+    await drop(tab, sample);
+    const reachable = (urls) => tab.evaluate((all) => Promise.all(all.map((url) => fetch(url).then(() => url, () => null))), urls);
+    assert.deepEqual((await reachable(made)).filter(Boolean), [], "an earlier file's downloads still held");
+    expectOnlyLocalRequests(tab, origin());
+    assert.deepEqual([...new Set(requests)], ["/dorvak.html"], "the server saw only the page itself");
+    await closeTab(tab);
+  });
+
+  test("opened from disk: the sample image, picked, gives the native files", async () => {
+    const sample = makeImage("sample");
+    const tab = await open(pathToFileURL(page).href);
+    await pick(tab, sample);
+    const expected = cutNatively(sample);
+    await expectSameConsole(tab, expected, "from disk");
+    await expectSameFiles(tab, expected, "from disk");
+    expectOnlyLocalRequests(tab, pathToFileURL(page).href);
+    await closeTab(tab);
+  });
+
+  test("another disk: shown on demand, cut on demand, and the files say which disk", async () => {
+    const first = buildDisk({ name: "ONE", tracks: layoutTracks(80, 5, 3) });
+    const second = buildDisk({ name: "TWO", tracks: layoutTracks(80, 5, 3, (s) => ({ ...s, fill: 0x5a })) });
+    second[0x1a] = 0x10;  // write-protected
+    const both = writeImage("two-disks.d88", Buffer.concat([first, second]));
+    const expected = cutNatively(writeImage("second-alone.d88", second));
+    const tab = await open(serverUrl);
+    await drop(tab, both);
+    assert.equal(await tab.evaluate(() => document.body.dataset.cutDisk), "0");
+    assert.ok(await tab.isHidden("#cut-chosen"));
+    // A row for every disk; disk 1 says how its cut went once it is cut.
+    const disks = () => tab.$$eval("#disks tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    const size = first.length.toLocaleString("en-US");
+    assert.deepEqual(await disks(), [["0", "ONE", "2D", "no", size, "none", "cut: all fifteen whole"],
+                                     ["1", "TWO", "2D", "yes", size, "none", "not cut"]]);
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    assert.match(await tab.textContent("#cut-chosen"), /Cut disk 1 instead of disk 0/);
+    await tab.click("#cut-chosen");
+    await tab.waitForSelector("body[data-cut-disk='1']");
+    assert.equal((await disks())[1][6], "cut: all fifteen whole");
+    // The button is gone with the cut: the focus is on the new result.
+    assert.equal(await tab.evaluate(() => document.activeElement.id), "summary");
+    await expectSameFiles(tab, expected, "disk 1");
+    assert.equal(await tab.getAttribute("#zip", "data-name"), "two-disks-disk1-pieces.zip");
+    assert.match(await tab.textContent("#files-of"), /of disk 1, not the disk dorvak cuts/);
+    // Choosing a file outlines its sectors.
+    await tab.click('#files button:text-is("MUS03")');
+    assert.equal(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.length), 4);
+    await tab.click('#files button:text-is("MUS12")');
+    assert.deepEqual(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.map((c) => c.dataset.cut)), ["MUS12", "MUS12"]);
+    await tab.click('#files button:text-is("IPL")');
+    assert.equal(await tab.textContent("#detail"), "IPL: 1 sector outlined in orange.");
+    // Disk 1 of another layout shown while disk 0's cut is whole: the
+    // summary speaks of disk 1's tracks, and a sector shown of disk 0 goes.
+    const other = buildDisk({ name: "OTHER", tracks: layoutTracks(80, 16, 1) });
+    await drop(tab, writeImage("other-second.d88", Buffer.concat([first, other])));
+    await tab.click('.row[data-track="0"] .cell[data-r="1"]');
+    await tab.waitForSelector("#sector[data-track] table");
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    assert.ok(await tab.isHidden("#sector"), "the sector of disk 0 is not shown under disk 1's map");
+    assert.match(await tab.textContent("#summary p:first-child"), /^Disk 1: 0 of the \d+ tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads; the others are missing or damaged\.$/);
+    assert.ok(await tab.isVisible("#cut-chosen"));
+    // A file of 65 disk headers: the 64 read, and the rest said to be there.
+    const small = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3 }] } });
+    const many = writeImage("65-disks.d88", Buffer.concat([small, ...Array(64).fill(buildDisk({}))]));
+    await drop(tab, many);
+    assert.equal(await tab.textContent("#message"), "65-disks.d88: 64 disks (and more disk headers after the 64th).");
+    // A new file shows its disk 0, whose cut it is: no button to cut another.
+    assert.ok(await tab.isHidden("#cut-chosen"), "no cut of the earlier file's disk 1 is offered");
+    await closeTab(tab);
+  });
+
+  test("no disk in the file: dorvak's sentence and nothing else; any file with a sector gets dorvak's files", async () => {
+    const random = Buffer.alloc(64 * 1024);
+    let x = 12345;
+    for (let i = 0; i < random.length; ++i) {
+      x = (x * 1103515245 + 12345) >>> 0;
+      random[i] = x >>> 24;
+    }
+    const images = {
+      "picture.d88": readFileSync(join(top, "web", "sample-map.png")),
+      "random.bin": random,
+      "empty.d88": Buffer.alloc(0),
+      "short.d88": Buffer.alloc(687, 0x89),
+      "zeros.d88": Buffer.alloc(2056),
+    };
+    const tab = await open(serverUrl);
+    for (const [name, bytes] of Object.entries(images)) {
+      const path = writeImage(name, bytes);
+      const native = cutNatively(path);
+      await drop(tab, path);
+      const noDisk = native.err.find((line) => line.includes(" holds no D88 disk: "));
+      if (noDisk) {
+        assert.equal(await tab.textContent("#message"), noDisk.replace("dorvak: /image.d88", name), name);
+        assert.equal(await tab.$eval("#message", (m) => m.classList.contains("problem")), true, name);
+        assert.ok(await tab.isHidden("#result"), `${name}: no map and no files`);
+      } else {
+        await expectSameFiles(tab, native, name);
+        await expectSameConsole(tab, native, name);
+      }
+    }
+    assert.equal(await tab.textContent("#message"), "zeros.d88 holds no D88 disk: 2,056 bytes, no track of its first disk holds a sector");
+    // And the next file is taken as usual.
+    const sample = makeImage("sample");
+    await drop(tab, sample);
+    await expectSameFiles(tab, cutNatively(sample), "the sample after them");
+    assert.match(await tab.textContent("#summary"), /all fifteen pieces were cut whole/);
+    // A file with no disk after one with a map: the map and files go.
+    await drop(tab, writeImage("zeros-again.d88", images["zeros.d88"]));
+    assert.ok(await tab.isHidden("#result"), "no map and no files after the sample");
+    expectOnlyLocalRequests(tab, origin());
+    await closeTab(tab);
+  });
+
+  test("a worker that fails: its file is told as not read, and the next file is read", async () => {
+    const sample = makeImage("sample");
+    const tab = await open(serverUrl);
+    await drop(tab, sample);
+    // An error nothing in the worker catches, as a module that runs out of
+    // memory throws; the spare worker has no file and says nothing.
+    for (const worker of tab.workers()) {
+      await worker.evaluate(() => setTimeout(() => { throw new Error("out of memory"); }));
+    }
+    await tab.waitForFunction(() => document.body.dataset.status === "-1");
+    assert.match(await tab.textContent("#message"), /^sample\.d88 could not be read: .*out of memory$/);
+    assert.ok(await tab.$eval("#message", (m) => m.classList.contains("problem")));
+    await drop(tab, sample);
+    await expectSameFiles(tab, cutNatively(sample), "the next file");
+    // The errors thrown here are the only script errors.
+    assert.deepEqual(tab.errors.filter((e) => e !== "out of memory"), []);
+    tab.errors = [];
+    await closeTab(tab);
+  });
+});

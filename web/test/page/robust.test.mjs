@@ -1,0 +1,74 @@
+// Never frozen, never raced: crafted files, newer files, several at once.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { buildDisk, closeTab, cutNatively, drop, expectSameFiles, makeImage, open, serverUrl, usePage, writeImage } from "./harness.mjs";
+
+describe("never frozen, never raced: crafted files, newer files, several at once", () => {
+  usePage();
+
+  test("never a freeze, never a race: crafted files, a newer file, several files at once", async () => {
+    const crafted = {
+      // 65,535 distinct IDs in one track.
+      "distinct.d88": (() => {
+        const sectors = Array.from({ length: 65535 }, (_, i) => ({ c: i >> 8, h: 0, r: i & 0xff, n: 3, size: 0, count: 65535 }));
+        return buildDisk({ tracks: { 0: sectors } });
+      })(),
+      // 64 disks of 164 tracks each, whose walks run into one long track.
+      "converging.d88": (() => {
+        const tail = buildDisk({ tracks: { 0: Array.from({ length: 62000 }, (_, i) => ({ c: 0, h: 0, r: 100 + (i % 100), n: 3, size: 0, count: 65535 })) } });
+        const head = Buffer.alloc(0x2b0);
+        head.writeUInt32LE(0x2b0, 0x1c);
+        for (let t = 0; t < 164; ++t) head.writeUInt32LE(0x2b0, 0x20 + 4 * t);
+        const last = Buffer.from(tail);
+        for (let t = 0; t < 164; ++t) last.writeUInt32LE(0x2b0, 0x20 + 4 * t);
+        return Buffer.concat([...Array(63).fill(head), last]);
+      })(),
+    };
+    const tab = await open(serverUrl);
+    await tab.evaluate(() => {
+      window.longest = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+      }).observe({ type: "longtask", buffered: false });
+    });
+    for (const [name, bytes] of Object.entries(crafted)) {
+      await drop(tab, writeImage(name, bytes));
+      assert.match(await tab.textContent("#message"), new RegExp(`^${name.replace(".", "\\.")}`));
+      // Tracks whose walks start alike are drawn once (this map had 42,673
+      // elements when each was drawn in full).
+      const elements = await tab.$$eval("#map *", (all) => all.length);
+      assert.ok(elements < 10000, `${name}: the map has ${elements} elements`);
+    }
+    const longest = await tab.evaluate(() => window.longest);
+    assert.ok(longest < 200, `the main thread stalled for ${longest} ms`);
+    const heap = await tab.evaluate(() => performance.memory.usedJSHeapSize);
+    assert.ok(heap < 200 * 1024 * 1024, `JS heap ${heap} bytes`);
+    // A newer file wins over one still being read.
+    const sample = makeImage("sample");
+    const bytes = readFileSync(sample).toString("base64");
+    await tab.evaluate(([big, small]) => {
+      const file = (name, base64) => new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+      const dropFiles = (files) => {
+        const transfer = new DataTransfer();
+        for (const f of files) transfer.items.add(f);
+        document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      };
+      // A drop of no file (text, say) is no file to read.
+      dropFiles([]);
+      dropFiles([file("big.d88", big)]);
+      // A search asked for while the newer file is read has no map to search yet.
+      document.getElementById("find").value = "00";
+      document.getElementById("find-form").requestSubmit();
+      dropFiles([file("sample.d88", small), file("other.d88", small)]);
+    }, [crafted["converging.d88"].toString("base64"), bytes]);
+    tab.runs += 2;
+    await tab.waitForSelector(`body[data-run="${tab.runs}"]`);
+    const message = await tab.textContent("#message");
+    assert.match(message, /^sample\.d88: 1 disk\. 2 files were dropped; only the first, sample\.d88, is read\.$/);
+    await expectSameFiles(tab, cutNatively(sample), "the newer file");
+    await tab.waitForTimeout(300);
+    assert.match(await tab.textContent("#message"), /^sample\.d88/, "the older file never comes back");
+    await closeTab(tab);
+  });
+});

@@ -1,0 +1,88 @@
+// The search of a disk's sectors.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { buildDisk, closeTab, drop, layoutTracks, open, serverUrl, usePage, writeImage } from "./harness.mjs";
+
+describe("the search of a disk's sectors", () => {
+  usePage();
+
+  test("find bytes: hex, ASCII or Shift-JIS in the shown disk's sectors; a hit opens its sector at the hit", async () => {
+    // Track 0's R 1 holds "ABC" and ディスク (83 66 83 42 83 58 83 4E); track
+    // 3's R 2 holds ディスク again, at offset 100.
+    const sjis = [0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e];
+    // Track 4's one sector is of 8 KiB, "XYZZY" at its offset 8,000.
+    const tracks = layoutTracks(4, 5, 1, (s) => ({ ...s, fill: 0 }));
+    const long = new Uint8Array(8192);
+    long.set(Buffer.from("XYZZY"), 8000);
+    tracks[4] = [{ c: 2, h: 0, r: 1, n: 6, fill: 0, data: long }];
+    const image = buildDisk({ tracks });
+    image.set([0x41, 0x42, 0x43, ...sjis], 0x2b0 + 16);
+    image.set(sjis, 0x2b0 + 3 * 5 * (16 + 256) + (16 + 256) + 16 + 100);
+    // Half-width ｱｲ (B1 B2) ends track 1's R 1: its last two bytes.
+    image.set([0xb1, 0xb2], 0x2b0 + 5 * (16 + 256) + 16 + 254);
+    // ≒ as the JIS row 2 code 81 E0 (it has another, 87 90) at offset 10 of track 2's R 3.
+    image.set([0x81, 0xe0], 0x2b0 + 2 * 5 * (16 + 256) + 2 * (16 + 256) + 16 + 10);
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("find.d88", image));
+    const search = async (text, as) => {
+      await tab.fill("#find", text);
+      await tab.selectOption("#find-as", as);
+      await tab.click('#find-form button[type="submit"]');
+      await tab.waitForFunction(() => !document.getElementById("found").textContent.startsWith("Looking"));
+      return { found: await tab.textContent("#found"), hits: await tab.$$eval("#hits button", (bs) => bs.map((b) => b.textContent)) };
+    };
+    const cases = [
+      { text: "83 66 83 42", as: "hex", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
+      { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"], found: /^1 hit in 21 sectors of disk 0\.$/ },
+      { text: "ディスク", as: "sjis", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"],
+        found: /^2 hits in 21 sectors of disk 0\.$/ },
+      { text: "≒", as: "sjis", hits: ["track 2, 3rd stored sector (R 3), offset 10"] },
+      { text: "ｱｲ", as: "sjis", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
+      { text: "b1 b2", as: "hex", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
+      { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 21 sectors of disk 0\.$/ },
+      { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs of the digits 0 to 9 and A to F\.$/ },
+      { text: "ディ", as: "ascii", hits: [], found: /^Nothing looked for: ASCII text is the printable characters from space to ~\.$/ },
+      { text: "", as: "hex", hits: [], found: /^Nothing looked for: nothing to find\.$/ },
+      { text: "A€", as: "sjis", hits: [], found: /^Nothing looked for: "€" has no Shift-JIS code\.$/ },
+    ];
+    const wrong = [];
+    for (const c of cases) {
+      const got = await search(c.text, c.as);
+      if (JSON.stringify(got.hits) !== JSON.stringify(c.hits)) wrong.push(`${c.text} as ${c.as}: ${JSON.stringify(got.hits)}`);
+      if (c.found && !c.found.test(got.found)) wrong.push(`${c.text} as ${c.as}: "${got.found}"`);
+    }
+    assert.deepEqual(wrong, []);
+    // The zeros of the sectors hold more hits than a search gives.
+    const zeros = await search("00", "hex");
+    assert.equal(zeros.hits.length, 1000);
+    assert.match(zeros.found, /^1,000 hits in \d sectors of disk 0; the search stopped there \(at most 1,000 hits from 20,000 sectors\)\.$/);
+    // The second hit opens track 3's R 2 with the eight bytes marked; Escape returns to the hit.
+    await search("ディスク", "sjis");
+    await tab.click("#hits li:nth-child(2) button");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
+    assert.deepEqual(await tab.$$eval("#sector mark", (ms) => ms.map((m) => m.textContent)), sjis.map((b) => b.toString(16).padStart(2, "0")));
+    assert.equal(await tab.textContent("#detail"), "The bytes of track 3, 2nd stored sector, are shown below the map, " +
+                 "the bytes found marked at offset 100; Escape returns to it.");
+    await tab.keyboard.press("Escape");
+    assert.match(await tab.evaluate(() => document.activeElement.textContent), /^track 3, 2nd stored sector/);
+    // A hit far down a long sector is scrolled into view.
+    await search("XYZZY", "ascii");
+    await tab.click("#hits li:first-child button");
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "4");
+    // In view, and not under the line that stays at the window's foot.
+    const [top, bottom, foot] = await tab.$eval("#sector mark", (m) => {
+      const r = m.getBoundingClientRect();
+      const line = document.getElementById("detail").getBoundingClientRect().top;
+      return [r.top, r.bottom, line >= 0 && line < window.innerHeight ? line : window.innerHeight];
+    });
+    assert.ok(top >= 0 && bottom <= foot, `the hit from ${top} to ${bottom} px, the foot's line from ${foot} px`);
+    // Another disk shown: the hits were of the one before, and go.
+    await drop(tab, writeImage("find-two.d88", Buffer.concat([image, image])));
+    await search("ABC", "ascii");
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    assert.equal(await tab.$$eval("#hits li", (items) => items.length), 0);
+    assert.equal(await tab.textContent("#found"), "");
+    await closeTab(tab);
+  });
+});

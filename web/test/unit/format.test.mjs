@@ -1,0 +1,93 @@
+// The page's pure functions, in Node, without a browser.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+
+import { bytesText, decodeName, escapeHtml, fileBase, ordinal, patternBytes, planByTrack, sectorSize, shiftJisLines }
+  from "../../src/format.js";
+import { cutWords, noDiskSentence } from "../../src/words.js";
+
+// Checks each [input, expected] row of a table and reports every bad row.
+function table(name, rows, f) {
+  const wrong = rows.filter(([input, expected]) => {
+    try {
+      assert.deepEqual(f(input), expected);
+      return false;
+    } catch {
+      return true;
+    }
+  }).map(([input, expected]) => `${name}(${JSON.stringify(input)}): ${JSON.stringify(f(input))}, not ${JSON.stringify(expected)}`);
+  assert.deepEqual(wrong, []);
+}
+
+test("ordinals, past 100 too", () => {
+  table("ordinal", [[1, "1st"], [2, "2nd"], [3, "3rd"], [4, "4th"], [11, "11th"], [12, "12th"], [13, "13th"], [21, "21st"],
+                    [22, "22nd"], [101, "101st"], [111, "111th"], [112, "112th"], [113, "113th"], [121, "121st"], [1000, "1000th"]],
+        ordinal);
+});
+
+test("sizes: grouped thousands, and the size an N stands for", () => {
+  table("bytesText", [[0, "0"], [999, "999"], [1024, "1,024"], [65535, "65,535"], [1234567, "1,234,567"]], bytesText);
+  table("sectorSize", [[0, 128], [1, 256], [3, 1024], [7, 16384], [23, 1 << 30], [24, 0x7fffffff], [255, 0x7fffffff]], sectorSize);
+});
+
+test("names: a listing's name of bytes read as Shift-JIS, a download's base", () => {
+  const bytes = (codes) => String.fromCharCode(...codes);
+  table("decodeName", [[bytes([0x44, 0x4f, 0x52]), "DOR"], [bytes([0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x9a, 0x40]), "テスト咫"],
+                       [bytes([0xb1, 0xb2]), "ｱｲ"], [bytes([0x83]), "\ufffd"]], decodeName);
+  table("fileBase", [["game.d88", "game"], ["states.v2.d88", "states.v2"], ["noext", "noext"], [".d88", "image"]],
+        (name) => fileBase({ file: { name } }));
+  table("escapeHtml", [['<b a="1">&', "&lt;b a=&quot;1&quot;&gt;&amp;"], ["plain", "plain"]], escapeHtml);
+});
+
+test("Shift-JIS lines: a character split by a line's end is shown whole on its first line", () => {
+  const rows = [
+    [[0x41, 0x42], ["AB"]],
+    // テ is 83 65: its lead byte ends the first line of 2.
+    [[0x41, 0x83, 0x65, 0x42], ["Aテ", "B"]],
+    // Controls, and a lead byte with nothing after it, are dots.
+    [[0x00, 0x1f, 0x7f, 0x83], ["..", ".."]],
+    [[0xb1, 0x0a], ["ｱ."]],
+    [[], []],
+  ];
+  table("shiftJisLines", rows, (codes) => shiftJisLines(Uint8Array.from(codes), 2));
+});
+
+test("what a search looks for: hex pairs, ASCII, Shift-JIS, or why it is nothing", () => {
+  const bytes = (text, as) => {
+    const got = patternBytes(text, as);
+    return got.why ?? [...got.bytes];
+  };
+  table("patternBytes", [
+    [["83 66", "hex"], [0x83, 0x66]],
+    [["8366,0a", "hex"], [0x83, 0x66, 0x0a]],
+    [["836", "hex"], "hex bytes are pairs of the digits 0 to 9 and A to F"],
+    [["zz", "hex"], "hex bytes are pairs of the digits 0 to 9 and A to F"],
+    [["AB~ ", "ascii"], [0x41, 0x42, 0x7e, 0x20]],
+    [["é", "ascii"], "ASCII text is the printable characters from space to ~"],
+    [["ディスク", "sjis"], [0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e]],
+    [["ｱA", "sjis"], [0xb1, 0x41]],
+    [["😀", "sjis"], '"😀" has no Shift-JIS code'],
+    [["", "hex"], "nothing to find"],
+  ], ([text, as]) => bytes(text, as));
+});
+
+test("the plan's steps by track, each with its file", () => {
+  const plan = { cuts: [{ name: "A", steps: [{ track: 3, r: 5 }, { track: 4, r: 1 }] }, { name: "B", steps: [{ track: 4, r: 2 }] }] };
+  assert.deepEqual([...planByTrack(plan)], [[3, [{ cut: "A", track: 3, r: 5 }]],
+                                            [4, [{ cut: "A", track: 4, r: 1 }, { cut: "B", track: 4, r: 2 }]]]);
+});
+
+test("sentences: a file without a disk, in dorvak's words; how a cut went", () => {
+  table("noDiskSentence", [
+    [[{ name: "empty.d88", size: 0 }, "shorter than a disk header (688 bytes)"],
+     "empty.d88 holds no D88 disk: 0 bytes, shorter than a disk header (688 bytes)"],
+    [[{ name: "one.d88", size: 1 }, "why"], "one.d88 holds no D88 disk: 1 byte, why"],
+    [[{ name: "blank.d88", size: 2056 }, "why"], "blank.d88 holds no D88 disk: 2,056 bytes, why"],
+  ], ([file, why]) => noDiskSentence(file, why));
+  const outcomes = (...list) => list.map((outcome) => ({ outcome }));
+  table("cutWords", [
+    [outcomes("whole", "whole"), "cut: all fifteen whole"],
+    [outcomes("damaged", "whole", "damaged", "marked"), "cut: 2 damaged, 1 from error-marked sectors"],
+    [outcomes("other-disk", "refused-image", "refused-earlier"), "cut: 1 not where the cut reads them, 2 not written"],
+  ], cutWords);
+});
