@@ -119,6 +119,13 @@ struct Cut {
     Bytes Output(const std::string& name) const { return ReadFile(work + "/" + name); }
 };
 
+// True when the program runs through a launcher (Wine, valgrind), which has
+// needs of its own: descriptors, and a standard error to write to.
+bool RunsThroughALauncher() {
+    const char* launcher = std::getenv("DORVAK_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
+}
+
 struct CutCase {
     const char* what;
     Bytes image;
@@ -740,8 +747,7 @@ TEST(CutPlan, TheImageIsNeverOverwritten) {
     };
     for (const Case& c : cases) {
         // A launcher (Wine, valgrind) needs descriptors of its own.
-        const char* launcher = std::getenv("DORVAK_LAUNCHER");
-        if (c.descriptorLimit > 0 && (TargetIsWindows() || (launcher != nullptr && *launcher != '\0'))) {
+        if (c.descriptorLimit > 0 && (TargetIsWindows() || RunsThroughALauncher())) {
             continue;
         }
         Cut cut;
@@ -1245,6 +1251,10 @@ TEST(CutPlan, AStandardStreamThatCannotBeWrittenCostsNoFile) {
         {"standard error is closed", {Stdout::kErrorClosed, ""}, 0, ProgressLines(), ""},
     };
     for (const Case& c : cases) {
+        // A launcher (valgrind) needs standard error of its own.
+        if (c.streams.kind == Stdout::kErrorClosed && RunsThroughALauncher()) {
+            continue;
+        }
         Cut cut;
         WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
         cut.RunOn("../image/disk.d88", c.streams);
