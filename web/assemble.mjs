@@ -5,10 +5,11 @@
 // for nothing.
 //   node assemble.mjs SRC_DIR FFLATE FFLATE_LICENSE MODULE OUT
 import { readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { buildSync } from "esbuild";
 
-const [src, fflate, fflateLicense, module, out] = process.argv.slice(2);
+const [source, fflate, fflateLicense, module, out] = process.argv.slice(2);
+const src = resolve(source);
 // Inside a <script> element, "</script" would end it early.
 const inline = (text) => text.replaceAll("</script", "<\\/script");
 const read = (path) => readFileSync(path, "utf8");
