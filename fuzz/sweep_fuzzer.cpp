@@ -1,7 +1,8 @@
 // The whole-image sweep: the input is the image. Every disk is selected and
 // every present track listed, and every listed sector (up to 64 a track) is
 // read by ID and as the start of a run, into buffers guarded at the end (a
-// shadowed one is read as the sector it shares its ID with).
+// shadowed one is read as the sector it shares its ID with); and the data of
+// the listed headers read in one walk is each one's data by its place.
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
 // header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
@@ -23,6 +24,11 @@ constexpr int kRunLength = 3 * 1024 + 100;
 
 Dest<kRunLength> g_dest;
 SectorRecord g_records[kListed];
+// The data of a whole walk, and one header's, to compare.
+constexpr int kTrackRoom = 8 * 1024;
+Dest<kTrackRoom> g_track;
+uint8_t g_one[kTrackRoom];
+int g_lengths[kListed];
 
 void SweepTrack(D88File& image, int track) {
     const int listed = image.ListSectors(track, g_records, kListed);
@@ -42,6 +48,17 @@ void SweepTrack(D88File& image, int track) {
         FUZZ_CHECK(done >= 0 && done <= kRunLength);
         FUZZ_CHECK(done == kRunLength || done % SectorSizeForCode(s.n) == 0);
     }
+    // One walk gives every listed header's data, one after another.
+    uint8_t* all = g_track.Take(kTrackRoom);
+    FUZZ_CHECK(image.ReadTrackData(track, all, kTrackRoom, g_lengths, listed) == listed);
+    int at = 0;
+    for (int i = 0; i < listed; ++i) {
+        const int got = image.ReadSectorAt(track, i, g_one, kTrackRoom - at);
+        FUZZ_CHECK(got >= 0 && got == g_lengths[i]);
+        FUZZ_CHECK(SameBytes(all + at, g_one, static_cast<size_t>(got)));
+        at += got;
+    }
+    FUZZ_CHECK(g_track.UntouchedFrom(at));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "d88_builder.h"
 #include "test_files.h"
@@ -191,6 +193,56 @@ TEST(ReadSectorAt, GivesTheDataOfAnyHeaderOfTheWalk) {
         if (got > 0) {
             EXPECT_EQ(Bytes(dest, dest + got), c.data) << c.position;
         }
+    }
+}
+
+// The data of every header of a walk at once is the data each header has
+// by its place, one after another, as far as the room goes.
+TEST(ReadTrackData, EveryHeadersDataInOneWalk) {
+    DiskBuilder shadowing;
+    shadowing.AddSector(0, PatternSector(0, 0, 1)).AddSector(0, PatternSector(0, 0, 1, 3, 100));
+    Sector zero = PatternSector(0, 0, 2, 1, 256);
+    zero.count = 0;
+    shadowing.AddSector(0, zero).AddSector(0, PatternSector(0, 0, 3, 3, 0)).AddSector(0, PatternSector(0, 0, 4));
+    const Bytes cutShort = StandardDisk(1).Build();
+    struct Case {
+        const char* what;
+        Bytes image;
+        int track;
+        int room;
+        int maxSectors;
+        int headers;
+    };
+    const Case cases[] = {
+        {"five whole sectors", StandardDisk(2).Build(), 1, 8192, 300, 5},
+        {"copies, a count of 0, no data", shadowing.Build(), 0, 8192, 300, 5},
+        {"the file ends inside the last", Prefix(cutShort, cutShort.size() - 300), 0, 8192, 300, 5},
+        {"room for two and a half", StandardDisk(1).Build(), 0, 2560, 300, 5},
+        {"no room", StandardDisk(1).Build(), 0, 0, 300, 5},
+        {"three headers asked for", StandardDisk(1).Build(), 0, 8192, 3, 3},
+        {"300 headers of 0 and 3 bytes", EndlessTrack(0, 300).Build(), 0, 8192, 300, 300},
+        {"no such track", StandardDisk(1).Build(), 5, 8192, 300, 0},
+    };
+    for (const Case& c : cases) {
+        ImageFile file(c.image);
+        D88File image;
+        ASSERT_TRUE(image.Open(file.Path().c_str()) && image.SelectDisk(0)) << c.what;
+        Bytes data(8192 + 1, kUntouched);
+        std::vector<int> lengths(301, -7);
+        const int headers = image.ReadTrackData(c.track, data.data(), c.room, lengths.data(), c.maxSectors);
+        ASSERT_EQ(headers, c.headers) << c.what;
+        // Each header by its place, with the room the ones before left.
+        Bytes expected;
+        for (int i = 0; i < headers; ++i) {
+            Bytes one(8192);
+            const int room = c.room - static_cast<int>(expected.size());
+            const int got = image.ReadSectorAt(c.track, i, one.data(), room);
+            EXPECT_EQ(lengths[static_cast<size_t>(i)], got) << c.what << ": header " << i;
+            expected.insert(expected.end(), one.begin(), one.begin() + std::max(got, 0));
+        }
+        EXPECT_EQ(lengths[static_cast<size_t>(headers)], -7) << c.what;
+        EXPECT_EQ(Prefix(data, expected.size()), expected) << c.what;
+        EXPECT_EQ(data[expected.size()], kUntouched) << c.what;
     }
 }
 

@@ -2,10 +2,14 @@
 // run in the page's worker: the disks of an image, the listing of one disk
 // as d88ls writes it, where the cut plan's sectors are on a disk and what
 // the disk is against the layout the cut reads, the cut as dorvak makes it,
-// and the bytes of one stored sector. The image and the pieces live in
-// emscripten's in-memory file system.
+// and the bytes of one stored sector or of a whole track. The image and the
+// pieces live in emscripten's in-memory file system; the reader of the
+// listings, the plan and the bytes is opened once for each file
+// (dorvak_open), and dorvak's cut and d88ls's hashes open it as those
+// programs do.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,48 +78,57 @@ void WriteLine(FILE* out, Print print, size_t skip) {
     fprintf(out, "\"%.*s\"", kept, line + (length > static_cast<long>(skip) ? skip : 0));
 }
 
+// The reader of the file in hand, from dorvak_open on.
+D88File g_reader;
+
 // The data of the sector dorvak_sector read last.
 unsigned char g_sector[65535];
+
+// The data of the track dorvak_track read last, each header's after the one
+// before, and how many bytes of each arrived. The data of one track is at
+// most the whole file, for which room is made when a file is opened.
+unsigned char* g_track = nullptr;
+int64_t g_trackRoom = 0;
+int g_trackLengths[kMaxSectorsPerTrack];
 
 }  // namespace
 
 extern "C" {
 
-// d88ls --json of the image at `path`, the disks only: their count, names,
-// media, sizes and offsets.
-EMSCRIPTEN_KEEPALIVE char* dorvak_disks(const char* path) {
-    return Collect([path](FILE* out) {
-        D88File image;
-        image.Open(path);
-        WriteListing(out, image, {-1, false, true, true});
-    });
+// Opens the image at `path` for the calls below; returns whether it opened.
+EMSCRIPTEN_KEEPALIVE int dorvak_open(const char* path) {
+    if (!g_reader.Open(path)) {
+        return 0;
+    }
+    const int64_t size = g_reader.GetFileSize();
+    std::free(g_track);
+    g_trackRoom = size < INT32_MAX ? size : INT32_MAX;
+    g_track = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(g_trackRoom > 0 ? g_trackRoom : 1)));
+    return g_track != nullptr ? 1 : 0;
 }
 
-// d88ls --json of disk `disk` of the image at `path`, with its default bounds.
-EMSCRIPTEN_KEEPALIVE char* dorvak_listing(const char* path, int disk) {
-    return Collect([path, disk](FILE* out) {
-        D88File image;
-        image.Open(path);
-        WriteListing(out, image, {disk, false, true, false});
-    });
+// d88ls --json of the image, the disks only: their count, names, media,
+// sizes and offsets.
+EMSCRIPTEN_KEEPALIVE char* dorvak_disks() {
+    return Collect([](FILE* out) { WriteListing(out, g_reader, {-1, false, true, true}); });
 }
 
-// d88ls IMAGE DISK of the image at `path`: the text listing of disk `disk`,
-// byte for byte as d88ls prints it.
-EMSCRIPTEN_KEEPALIVE char* dorvak_listing_text(const char* path, int disk) {
-    return Collect([path, disk](FILE* out) {
-        D88File image;
-        image.Open(path);
-        WriteListing(out, image, {disk, false, false, false});
-    });
+// d88ls --json of disk `disk` of the image, with its default bounds.
+EMSCRIPTEN_KEEPALIVE char* dorvak_listing(int disk) {
+    return Collect([disk](FILE* out) { WriteListing(out, g_reader, {disk, false, true, false}); });
 }
 
-// The cut plan on disk `disk` of the image at `path`: what the plan's tracks
-// hold against the layout the cut reads, and the cuts with their steps.
-EMSCRIPTEN_KEEPALIVE char* dorvak_plan(const char* path, int disk) {
-    return Collect([path, disk](FILE* out) {
-        D88File image;
-        image.Open(path);
+// d88ls IMAGE DISK: the text listing of disk `disk`, byte for byte as d88ls
+// prints it.
+EMSCRIPTEN_KEEPALIVE char* dorvak_listing_text(int disk) {
+    return Collect([disk](FILE* out) { WriteListing(out, g_reader, {disk, false, false, false}); });
+}
+
+// The cut plan on disk `disk` of the image: what the plan's tracks hold
+// against the layout the cut reads, and the cuts with their steps.
+EMSCRIPTEN_KEEPALIVE char* dorvak_plan(int disk) {
+    return Collect([disk](FILE* out) {
+        D88File& image = g_reader;
         image.SelectDisk(disk);
         const LayoutVerdict layout = JudgeLayout(image);
         fprintf(out, "{\"layout\":{\"verdict\":\"%s\",\"tracks\":%d,\"cutLayout\":%d,\"otherLayout\":%d},\"cuts\":[",
@@ -194,14 +207,28 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_hashes(const char* path) {
 
 // Reads the data of the stored sector at `position` of `track` of disk
 // `disk`; returns its length (dorvak_sector_data holds it), or -1.
-EMSCRIPTEN_KEEPALIVE int dorvak_sector(const char* path, int disk, int track, int position) {
-    D88File image;
-    if (!image.Open(path) || !image.SelectDisk(disk)) {
+EMSCRIPTEN_KEEPALIVE int dorvak_sector(int disk, int track, int position) {
+    if (!g_reader.SelectDisk(disk)) {
         return -1;
     }
-    return image.ReadSectorAt(track, position, g_sector, sizeof g_sector);
+    return g_reader.ReadSectorAt(track, position, g_sector, sizeof g_sector);
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned char* dorvak_sector_data() { return g_sector; }
+
+// Reads the data of the first `count` stored sectors of `track` of disk
+// `disk` in one walk; returns how many the walk has (dorvak_track_data and
+// dorvak_track_lengths hold their bytes and lengths).
+EMSCRIPTEN_KEEPALIVE int dorvak_track(int disk, int track, int count) {
+    if (g_track == nullptr || !g_reader.SelectDisk(disk)) {
+        return 0;
+    }
+    const int most = count < kMaxSectorsPerTrack ? count : kMaxSectorsPerTrack;
+    return g_reader.ReadTrackData(track, g_track, static_cast<int>(g_trackRoom), g_trackLengths, most);
+}
+
+EMSCRIPTEN_KEEPALIVE unsigned char* dorvak_track_data() { return g_track; }
+
+EMSCRIPTEN_KEEPALIVE int* dorvak_track_lengths() { return g_trackLengths; }
 
 }  // extern "C"

@@ -171,11 +171,13 @@ struct ReaderSteps {
         SearchEnd end;   // why the walk is over, once it is
         unsigned char header[16];
     };
-    // Where a listing's walk copies the data of its last header.
+    // Where a listing's walk copies the data of its last header, or, with
+    // `lengths`, of every header, one after another.
     struct DataCopy {
         void* dest;
         int maxLength;
         int copied;
+        int* lengths;  // when set, each header's bytes copied
     };
 
     static void Index(D88File& reader, FILE* stream, int64_t size);
@@ -595,8 +597,16 @@ int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
     if (position < 0 || position >= kMaxSectorsPerTrack) {
         return -1;
     }
-    ReaderSteps::DataCopy copy = {dest, maxLength, 0};
+    ReaderSteps::DataCopy copy = {dest, maxLength, 0, nullptr};
     return ReaderSteps::WalkTrack(*this, track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
+}
+
+int D88File::ReadTrackData(int track, void* dest, int maxLength, int* lengths, int maxSectors) {
+    if (maxSectors <= 0 || dest == nullptr || lengths == nullptr) {
+        return 0;
+    }
+    ReaderSteps::DataCopy copy = {dest, maxLength > 0 ? maxLength : 0, 0, lengths};
+    return ReaderSteps::WalkTrack(*this, track, maxSectors, nullptr, nullptr, nullptr, &copy);
 }
 
 int D88File::ReadFileBytes(int64_t position, void* dest, int maxLength) {
@@ -962,7 +972,19 @@ int ReaderSteps::WalkTrack(D88File& reader, int track, int maxSectors, unsigned 
             highR = r > highR ? r : highR;
         }
         ++listed;
-        if (lastData != nullptr && listed == maxSectors) {
+        if (lastData != nullptr && lastData->lengths != nullptr) {
+            // Each header's data after the one before, as much as there is
+            // room for; the walk then goes on from the data's start.
+            const int room = lastData->maxLength - lastData->copied;
+            const int length = walk.size < room ? walk.size : room;
+            unsigned char* dest = static_cast<unsigned char*>(lastData->dest) + lastData->copied;
+            const int arrived = length > 0 ? Read(reader, dest, length) : 0;
+            lastData->lengths[listed - 1] = arrived;
+            lastData->copied += arrived;
+            if (arrived > 0 && !Seek(reader, walk.next, SEEK_SET)) {
+                break;
+            }
+        } else if (lastData != nullptr && listed == maxSectors) {
             // The data of the last header asked for is copied, not passed over.
             const int length = walk.size < lastData->maxLength ? walk.size : lastData->maxLength;
             lastData->copied = length > 0 ? Read(reader, lastData->dest, length) : 0;

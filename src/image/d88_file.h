@@ -446,6 +446,11 @@ public:
     // (0 for the first) of that walk, shadowed or not; returns the bytes that
     // arrived, or -1 when the walk has no such header.
     int ReadSectorAt(int track, int position, void* dest, int maxLength);
+    // The data of every header of that walk, up to maxSectors of them, in one
+    // walk: each header's bytes after the one before, as many as arrive and
+    // as maxLength leaves room for, with that count in lengths[i]. Returns
+    // the headers walked (0 with no such track).
+    int ReadTrackData(int track, void* dest, int maxLength, int* lengths, int maxSectors);
 
     // Copies at most maxLength bytes of the file from `position` on, whatever
     // disk or sector they belong to; returns the bytes that arrived (0 past

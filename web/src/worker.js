@@ -32,12 +32,12 @@ function followSameAs(listing) {
 
 // The listing of a disk, as d88ls prints it in text and JSON, and the plan on it.
 function describeDisk(Module, disk) {
-  const json = text(Module, "dorvak_listing", ["string", "number"], [image, disk]);
+  const json = text(Module, "dorvak_listing", ["number"], [disk]);
   return {
     listing: followSameAs(JSON.parse(json)),
-    listingText: text(Module, "dorvak_listing_text", ["string", "number"], [image, disk]),
+    listingText: text(Module, "dorvak_listing_text", ["number"], [disk]),
     listingJson: json,
-    plan: call(Module, "dorvak_plan", ["string", "number"], [image, disk]),
+    plan: call(Module, "dorvak_plan", ["number"], [disk]),
   };
 }
 
@@ -60,7 +60,9 @@ onmessage = async ({ data }) => {
   const Module = await ready;
   if (data.kind === "open") {
     Module.FS.writeFile(image, data.bytes);
-    const disks = call(Module, "dorvak_disks", ["string"], [image]);
+    // One reader for the listings, the plan and the bytes of this file.
+    Module.ccall("dorvak_open", "number", ["string"], [image]);
+    const disks = call(Module, "dorvak_disks", [], []);
     const done = cut(Module, 0);
     const first = done.result.noDisk === null ? describeDisk(Module, 0) : null;
     postMessage({ kind: "opened", run: data.run, disks, first, cut: done });
@@ -81,9 +83,23 @@ onmessage = async ({ data }) => {
 
 // The data of the stored sector at `position` of `track`, or null.
 function sectorBytes(Module, disk, track, position) {
-  const length = Module.ccall("dorvak_sector", "number", ["string", "number", "number", "number"], [image, disk, track, position]);
+  const length = Module.ccall("dorvak_sector", "number", ["number", "number", "number"], [disk, track, position]);
   const at = Module.ccall("dorvak_sector_data", "number", [], []);
   return length < 0 ? null : Module.HEAPU8.slice(at, at + length);
+}
+
+// The data of the first `count` stored sectors of `track`, read in one walk
+// of the track: each sector's bytes, as views into the module's memory that
+// hold until the next call.
+function trackBytes(Module, disk, track, count) {
+  const walked = Module.ccall("dorvak_track", "number", ["number", "number", "number"], [disk, track, count]);
+  const lengths = new Int32Array(Module.HEAPU8.buffer, Module.ccall("dorvak_track_lengths", "number", [], []), walked);
+  let at = Module.ccall("dorvak_track_data", "number", [], []);
+  return Array.from(lengths, (length) => {
+    const bytes = Module.HEAPU8.subarray(at, at + length);
+    at += length;
+    return bytes;
+  });
 }
 
 // Where `pattern` stands in the sectors the map of `disk` shows (each walk
@@ -91,20 +107,22 @@ function sectorBytes(Module, disk, track, position) {
 const kMostHits = 1000;
 const kMostSectors = 20000;
 function findBytes(Module, disk, pattern) {
-  const listing = JSON.parse(text(Module, "dorvak_listing", ["string", "number"], [image, disk]));
+  const listing = JSON.parse(text(Module, "dorvak_listing", ["number"], [disk]));
   const found = { hits: [], searched: 0, stopped: false, mostHits: kMostHits, mostSectors: kMostSectors };
   for (const track of (listing.disks[0] || { tracks: [] }).tracks) {
-    for (let position = 0; position < (track.sectors || []).length; ++position) {
+    const sectors = track.sectors || [];
+    const data = sectors.length ? trackBytes(Module, disk, track.track, sectors.length) : [];
+    for (let position = 0; position < sectors.length; ++position) {
       if (found.searched === kMostSectors || found.hits.length === kMostHits) {
         found.stopped = true;
         return found;
       }
       ++found.searched;
-      const bytes = sectorBytes(Module, disk, track.track, position);
+      const bytes = data[position];
       for (let at = 0; bytes && at + pattern.length <= bytes.length && found.hits.length < kMostHits; ++at) {
         let k = 0;
         while (k < pattern.length && bytes[at + k] === pattern[k]) ++k;
-        if (k === pattern.length) found.hits.push({ track: track.track, position, offset: at, sector: track.sectors[position] });
+        if (k === pattern.length) found.hits.push({ track: track.track, position, offset: at, sector: sectors[position] });
       }
     }
   }
