@@ -1,7 +1,7 @@
 // A sector's or a file's bytes as hex, ASCII and Shift-JIS, in the panel
 // that comes into view and takes the focus.
-import { bytesText, escapeHtml, ordinal, sectorSize, shiftJisLines } from "./format.js";
-import { stateWords } from "./words.js";
+import { bytesText, escapeHtml, sectorSize, shiftJisLines } from "./format.js";
+import { words } from "./words.js";
 import { ui } from "./state.js";
 
 // A sector's ID, size, marks and status, and its bytes as hex, ASCII and
@@ -9,10 +9,8 @@ import { ui } from "./state.js";
 export function showSector(run, { request, length, bytes }) {
   const s = request.sector;
   const heading = document.createElement("p");
-  heading.append(`Track ${request.track}, sector ${request.position + 1}: ID (C ${s.c}, H ${s.h}, R ${s.r}, N ${s.n}); ` +
-    `${bytesText(s.dataSize)} bytes stored (N ${s.n} means ${bytesText(sectorSize(s.n))}), ${bytesText(Math.max(length, 0))} in the file; ` +
-    `status 0x${s.status.toString(16).padStart(2, "0").toUpperCase()}; ${stateWords[request.state]}` +
-    (s.marks.length ? `; marks: ${s.marks.join(", ")}` : ""));
+  heading.append(words.sectorHeading(request, s, bytesText(s.dataSize), bytesText(sectorSize(s.n)), bytesText(Math.max(length, 0)),
+    `0x${s.status.toString(16).padStart(2, "0").toUpperCase()}`, words.states[request.state], s.marks));
   const hit = request.hit;
   ui.sector.replaceChildren(heading, bytesTable(bytes, () => null, () => "",
                                                 hit ? (at) => at >= hit.offset && at < hit.offset + hit.length : () => false));
@@ -22,8 +20,7 @@ export function showSector(run, { request, length, bytes }) {
   delete ui.sector.dataset.file;
   // A sector opened from a search's hit returns to the hit.
   if (!request.hit) ui.sector.returnTo = null;
-  openSector(`The bytes of track ${request.track}, ${ordinal(request.position + 1)} stored sector, are shown below the map` +
-             (hit ? `, the bytes found marked at offset ${hit.offset}` : "") + "; Escape returns to it.");
+  openSector(words.sectorShown(request.track, words.ordinal(request.position + 1), hit ? hit.offset : null));
   // The found bytes are brought to the middle of the window, not left at its edge.
   const marked = ui.sector.querySelector("mark");
   if (marked) marked.scrollIntoView({ block: "center" });
@@ -44,12 +41,13 @@ function bytesTable(bytes, before = () => null, kind = () => "", marked = () => 
     }).join(" ");
     const ascii = Array.from(line, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : ".")).join("");
     const sjis = sjisLines[at / 16];
-    const words = before(at);
-    if (words) rows.push(`<tr class="mark"><td></td><td colspan="3">${escapeHtml(words)}</td></tr>`);
+    const note = before(at);
+    if (note) rows.push(`<tr class="mark"><td></td><td colspan="3">${escapeHtml(note)}</td></tr>`);
     rows.push(`<tr class="${kind(at)}"><td>${at.toString(16).padStart(4, "0")}</td><td>${hex}</td><td>${escapeHtml(ascii)}</td>` +
               `<td>${escapeHtml(sjis)}</td></tr>`);
   }
-  table.innerHTML = `<thead><tr><th>offset</th><th>hex</th><th>ASCII</th><th>Shift-JIS</th></tr></thead><tbody>${rows.join("")}</tbody>`;
+  const heads = words.bytesColumns.map((column) => `<th>${escapeHtml(column)}</th>`).join("");
+  table.innerHTML = `<thead><tr>${heads}</tr></thead><tbody>${rows.join("")}</tbody>`;
   return table;
 }
 
@@ -70,21 +68,19 @@ export function showFile(run, name, button) {
   };
   const length = piece.bytes.length;
   const heading = document.createElement("p");
-  heading.textContent = `${name} of disk ${run.cut.disk}: ${bytesText(length)} bytes` +
-    (cut.read < length ? `; bytes ${bytesText(cut.read)} to ${bytesText(length - 1)} are zeros: the cut could not read them.`
-                       : ", every one read from the disk.");
+  heading.textContent = words.fileHeading(name, run.cut.disk, bytesText(length), cut.read < length ? bytesText(cut.read) : null,
+                                         bytesText(length - 1));
   const before = (at) => {
-    const words = [];
+    const lines = [];
     const here = stepAt(at + cut.skip);
     if (here && (at === 0 || at + cut.skip === here.start)) {
       const { step, start } = here;
-      words.push(`sector (${step.c},${step.h},${step.r},${step.n}) of track ${step.track}` +
-                 (at + cut.skip > start ? `, from its byte ${bytesText(at + cut.skip - start)}` : ""));
+      lines.push(words.fileSector(step, at + cut.skip > start ? bytesText(at + cut.skip - start) : null));
     }
     if (cut.read < length && at <= cut.read && cut.read < at + 16) {
-      words.push(`zeros from byte ${bytesText(cut.read)} on: the cut could not read them`);
+      lines.push(words.fileZeros(bytesText(cut.read)));
     }
-    return words.length ? words.join("; ") : null;
+    return lines.length ? lines.join("; ") : null;
   };
   ui.sector.replaceChildren(heading, bytesTable(piece.bytes, before, (at) => (at + 16 > cut.read ? "zeros" : "")));
   ui.sector.hidden = false;
@@ -92,7 +88,7 @@ export function showFile(run, name, button) {
   delete ui.sector.dataset.track;
   delete ui.sector.dataset.position;
   ui.sector.returnTo = button;
-  openSector(`The bytes of ${name} are shown below the map; Escape returns to the file.`);
+  openSector(words.fileShown(name));
 }
 
 // The sector's panel comes into view and takes the focus; one short sentence

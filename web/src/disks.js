@@ -1,7 +1,7 @@
 // The disks of the file: the chooser of the disk shown, the table of every
 // disk's header and cut, and the offer to cut the disk shown.
 import { bytesText, decodeName } from "./format.js";
-import { cutWords, warningWords } from "./words.js";
+import { words } from "./words.js";
 import { fileStates } from "./files.js";
 import { ask } from "./run.js";
 import { ui } from "./state.js";
@@ -10,7 +10,7 @@ export function showDisks(run) {
   const disks = run.disks.disks;
   ui.disk.replaceChildren(...disks.map((disk) => Object.assign(document.createElement("option"), {
     value: disk.index,
-    textContent: `${disk.index}: "${decodeName(disk.name)}" ${disk.media}, ${bytesText(disk.size)} bytes`,
+    textContent: words.diskOption(disk, decodeName(disk.name), bytesText(disk.size)),
   })));
   ui.disk.value = "0";
   showDiskTable(run);
@@ -21,15 +21,24 @@ export function showDisks(run) {
   offerCutOf(run);
 }
 
+// How many files of a cut came out each way that is not whole.
+function outcomeCounts(states) {
+  const count = (...outcomes) => states.filter((f) => outcomes.includes(f.outcome)).length;
+  return { otherDisk: count("other-disk"), damaged: count("damaged"), marked: count("marked"),
+           refused: count("refused-image", "refused-earlier") };
+}
+
 // Every disk of the file: its name, media, write protection, size and the
 // warnings of its header, and how its cut went once it is cut (disk 0 at
 // once, as dorvak cuts it).
 export function showDiskTable(run) {
-  const protection = (byte) => (byte === 0 ? "no" : byte === 0x10 ? "yes" : `0x${byte.toString(16).padStart(2, "0").toUpperCase()}`);
+  const protection = (byte) => (byte === 0 ? words.protection.no : byte === 0x10 ? words.protection.yes
+                                                  : `0x${byte.toString(16).padStart(2, "0").toUpperCase()}`);
   ui.disks.tBodies[0].replaceChildren(...run.disks.disks.map((disk) => {
     const cut = run.cuts.get(disk.index);
     const cells = [disk.index, decodeName(disk.name), disk.media, protection(disk.writeProtect), bytesText(disk.size),
-                   disk.warnings.map((w) => warningWords[w]).join("; ") || "none", cut ? cutWords(fileStates(cut)) : "not cut"];
+                   disk.warnings.map((w) => words.warnings[w]).join("; ") || words.noWarnings,
+                   cut ? words.cutWords(outcomeCounts(fileStates(cut))) : words.notCut];
     const row = document.createElement("tr");
     row.append(...cells.map((text) => Object.assign(document.createElement("td"), { textContent: String(text) })));
     return row;
@@ -40,6 +49,6 @@ export function showDiskTable(run) {
 export function offerCutOf(run) {
   const shown = run.map.disk;
   ui.cutChosen.hidden = shown === run.cut.disk;
-  ui.cutChosen.textContent = `Cut disk ${shown} instead of disk ${run.cut.disk}`;
+  ui.cutChosen.textContent = words.cutInstead(shown, run.cut.disk);
   ui.cutChosen.onclick = () => ask(run, { kind: "cut", disk: shown });
 }

@@ -1,6 +1,7 @@
 // Links that download bytes the page holds, and the shown disk's listing
 // as d88ls prints it.
 import { fileBase } from "./format.js";
+import { words } from "./words.js";
 import { ui } from "./state.js";
 
 // A link that downloads `body` as the file `name`. Its blob and URL are made
@@ -27,8 +28,8 @@ export function offerListing(run) {
   for (const url of listingUrls) URL.revokeObjectURL(url);
   listingUrls = [];
   const base = `${fileBase(run)}-disk${run.map.disk}-listing`;
-  const links = [["txt", run.map.listingText, "text/plain", "the listing as text"],
-                 ["json", run.map.listingJson, "application/json", "as JSON"]]
-    .map(([ext, body, type, words]) => downloadLink(`${base}.${ext}`, words, body, type, listingUrls));
-  ui.listingLinks.replaceChildren(`Download disk ${run.map.disk}'s listing, as d88ls prints it: `, links[0], ", ", links[1], ".");
+  const links = [["txt", run.map.listingText, "text/plain", words.listingText],
+                 ["json", run.map.listingJson, "application/json", words.listingJson]]
+    .map(([ext, body, type, text]) => downloadLink(`${base}.${ext}`, text, body, type, listingUrls));
+  ui.listingLinks.replaceChildren(words.listingLinks(run.map.disk), links[0], ", ", links[1], ".");
 }

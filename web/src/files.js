@@ -1,7 +1,7 @@
 // The fifteen files of the cut, each with its outcome, download and bytes;
 // dorvak's console lines; and the hashes of the file and its disks.
 import { bytesText, fileBase } from "./format.js";
-import { outcomeWords } from "./words.js";
+import { words } from "./words.js";
 import { downloadLink } from "./downloads.js";
 import { highlight } from "./map.js";
 import { showFile } from "./bytes.js";
@@ -11,20 +11,22 @@ let blobUrls = [];
 
 // The hashes of the file and of each disk, each with a button that copies it.
 export function showHashes(file) {
-  const rows = file ? [...file.disks.map((d) => ({ of: `disk ${d.index}`, ...d })), { of: "the whole file", ...file, dataSha1: null }] : [];
+  const rows = file ? [...file.disks.map((d) => ({ of: words.hashOfDisk(d.index), ...d })),
+                      { of: words.hashOfFile, ...file, dataSha1: null }] : [];
   ui.hashes.tBodies[0].replaceChildren(...rows.map((row) => {
     const tr = document.createElement("tr");
-    const size = row.clipped ? `${bytesText(row.size)} of ${bytesText(row.statedSize)}` : bytesText(row.size);
+    const size = row.clipped ? words.hashSize(bytesText(row.size), bytesText(row.statedSize)) : bytesText(row.size);
     tr.append(Object.assign(document.createElement("td"), { textContent: row.of }),
               Object.assign(document.createElement("td"), { textContent: size }));
-    for (const [kind, value] of [["CRC32", row.crc32], ["MD5", row.md5], ["SHA-1", row.sha1], ["data SHA-1", row.dataSha1]]) {
+    for (const [kind, value] of [["crc32", row.crc32], ["md5", row.md5], ["sha1", row.sha1], ["dataSha1", row.dataSha1]]) {
+      const named = words.hashKinds[kind];
       const td = document.createElement("td");
       if (value) {
-        const copy = Object.assign(document.createElement("button"), { type: "button", textContent: "copy" });
-        copy.setAttribute("aria-label", `copy the ${kind} of ${row.of}`);
+        const copy = Object.assign(document.createElement("button"), { type: "button", textContent: words.copy });
+        copy.setAttribute("aria-label", words.copyLabel(named, row.of));
         copy.onclick = () => navigator.clipboard.writeText(value).then(
-          () => { ui.copied.textContent = `The ${kind} of ${row.of} is copied.`; },
-          () => { ui.copied.textContent = `The ${kind} of ${row.of} could not be copied; select it instead.`; });
+          () => { ui.copied.textContent = words.copied(named, row.of); },
+          () => { ui.copied.textContent = words.notCopied(named, row.of); });
         td.append(Object.assign(document.createElement("code"), { textContent: value }), " ", copy);
       } else {
         td.textContent = "-";
@@ -41,7 +43,8 @@ export function fileStates(done) {
   const results = new Map(done.result.cuts.map((c) => [c.name, c]));
   return done.pieces.map(({ name, bytes }) => {
     const cut = results.get(name);
-    return { name, bytes, outcome: cut.outcome, state: outcomeWords[cut.outcome](cut) };
+    const [said, line] = words.outcomes[cut.outcome](cut);
+    return { name, bytes, outcome: cut.outcome, said, line, state: said + (line ?? "") };
   });
 }
 
@@ -54,26 +57,33 @@ export function showCut(run) {
   ui.files.tBodies[0].replaceChildren(...run.states.map((file) => {
     const row = document.createElement("tr");
     const show = Object.assign(document.createElement("button"), { type: "button", textContent: file.name });
-    show.setAttribute("aria-label", `show where ${file.name} is on the map`);
+    show.setAttribute("aria-label", words.showWhere(file.name));
     show.onclick = () => highlight(file.name);
-    const view = Object.assign(document.createElement("button"), { type: "button", textContent: "bytes" });
-    view.setAttribute("aria-label", `show the bytes of ${file.name}`);
+    const view = Object.assign(document.createElement("button"), { type: "button", textContent: words.bytesButton });
+    view.setAttribute("aria-label", words.showBytes(file.name));
     view.onclick = () => showFile(run, file.name, view);
     const name = document.createElement("td");
     name.append(show);
     const bytes = document.createElement("td");
     bytes.append(view);
     const size = Object.assign(document.createElement("td"), { textContent: bytesText(file.bytes.length) });
-    const state = Object.assign(document.createElement("td"), { textContent: file.state, className: file.outcome === "damaged" ? "damaged" : "" });
+    const state = Object.assign(document.createElement("td"), { className: file.outcome === "damaged" ? "damaged" : "" });
+    state.append(file.said);
+    if (file.line) state.append(dorvakSays(file.line));
     const download = document.createElement("td");
-    download.append(downloadLink(file.name, `download ${file.name}`, file.bytes, "application/octet-stream", blobUrls));
+    download.append(downloadLink(file.name, words.download(file.name), file.bytes, "application/octet-stream", blobUrls));
     row.append(name, size, state, download, bytes);
     return row;
   }));
-  ui.filesOf.textContent = `The fifteen files of disk ${run.cut.disk}` + (run.cut.disk === 0 ? ", the disk dorvak cuts." : ", not the disk dorvak cuts (disk 0).");
+  ui.filesOf.textContent = words.filesOf(run.cut.disk);
   const zipLink = downloadLink(`${base}-pieces.zip`, "zip", run.cut.zip, "application/zip", blobUrls);
   ui.zip.onclick = () => zipLink.click();
   ui.zip.dataset.name = zipLink.download;
+}
+
+// Words of dorvak's own, in English as it prints them, whatever the page's language.
+function dorvakSays(text) {
+  return Object.assign(document.createElement("span"), { lang: "en", textContent: text });
 }
 
 function showConsole(lines) {

@@ -1,13 +1,20 @@
-// Pure functions of the page: numbers, sizes, ordinals, names, Shift-JIS
-// text and the bytes a search looks for. None touches the page.
+// Pure functions of the page: numbers, sizes, names, Shift-JIS text and the
+// bytes a search looks for. None touches the page.
+import { words } from "./words.js";
 
-const grouped = new Intl.NumberFormat("en-US");
-
-// Numbers with their thousands grouped; the map asks for the same few sizes
-// hundreds of times, so each is formatted once.
+// Numbers with their thousands grouped as the page's language groups them;
+// the map asks for the same few sizes hundreds of times, so each is
+// formatted once.
 const groupedTexts = new Map();
+let groupedLocale = null;
+let grouped = null;
 
 export const bytesText = (n) => {
+  if (groupedLocale !== words.locale) {
+    groupedLocale = words.locale;
+    grouped = new Intl.NumberFormat(groupedLocale);
+    groupedTexts.clear();
+  }
   if (!groupedTexts.has(n)) groupedTexts.set(n, grouped.format(n));
   return groupedTexts.get(n);
 };
@@ -19,13 +26,6 @@ export const sectorSize = (n) => (n < 24 ? 128 << n : 0x7fffffff);
 export function decodeName(name) {
   const bytes = Uint8Array.from(name, (c) => c.charCodeAt(0));
   return new TextDecoder("shift_jis").decode(bytes);
-}
-
-// "1st", "2nd", "3rd", "4th" ... "11th", "21st".
-export function ordinal(n) {
-  const tens = n % 100;
-  const suffix = tens >= 11 && tens <= 13 ? "th" : ["th", "st", "nd", "rd"][n % 10] || "th";
-  return `${n}${suffix}`;
 }
 
 // The image's name without its extension, that the downloads' names start with.
@@ -69,18 +69,19 @@ export function escapeHtml(text) {
 }
 
 // What is looked for, as bytes: hex digits in pairs (spaces and commas
-// between them allowed), ASCII text, or Shift-JIS text; or a reason it is none.
+// between them allowed), ASCII text, or Shift-JIS text; or why it is none
+// ("nothing", "hex", "ascii", or "sjis" with the character that has no code).
 let shiftJisCodes = null;
 
 export function patternBytes(text, as) {
-  if (text === "") return { why: "nothing to find" };
+  if (text === "") return { why: "nothing" };
   if (as === "hex") {
     const digits = text.replace(/[\s,]/g, "");
-    if (!/^([0-9a-fA-F]{2})+$/.test(digits)) return { why: "hex bytes are pairs of the digits 0 to 9 and A to F" };
+    if (!/^([0-9a-fA-F]{2})+$/.test(digits)) return { why: "hex" };
     return { bytes: Uint8Array.from(digits.match(/../g), (pair) => parseInt(pair, 16)) };
   }
   if (as === "ascii") {
-    if (!/^[\x20-\x7e]*$/.test(text)) return { why: "ASCII text is the printable characters from space to ~" };
+    if (!/^[\x20-\x7e]*$/.test(text)) return { why: "ascii" };
     return { bytes: Uint8Array.from(text, (c) => c.charCodeAt(0)) };
   }
   // Shift-JIS: each character's bytes, from a table made by decoding every code once.
@@ -99,8 +100,15 @@ export function patternBytes(text, as) {
   const bytes = [];
   for (const c of text) {
     const code = shiftJisCodes.get(c);
-    if (!code) return { why: `"${c}" has no Shift-JIS code` };
+    if (!code) return { why: "sjis", character: c };
     bytes.push(...code);
   }
   return { bytes: Uint8Array.from(bytes) };
+}
+
+// What dorvak says of a file that holds no disk, after "dorvak: ": its own
+// sentence, whatever the page's language.
+export function noDiskSentence(file, why) {
+  const size = new Intl.NumberFormat("en-US").format(file.size);
+  return `${file.name} holds no D88 disk: ${size} ${file.size === 1 ? "byte" : "bytes"}, ${why}`;
 }

@@ -1,14 +1,18 @@
 // The page: a file dropped or chosen is read by a worker, and what the
 // worker says is shown in the views.
-import { noDiskSentence } from "./words.js";
+import { noDiskSentence } from "./format.js";
+import { words } from "./words.js";
 import { drawMap } from "./map.js";
 import { showSector } from "./bytes.js";
 import { showHits } from "./search.js";
 import { showCut, showHashes } from "./files.js";
 import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
 import { say, summarize } from "./summary.js";
+import { startLanguage } from "./language.js";
 import { start } from "./run.js";
-import { ui } from "./state.js";
+import { state, ui } from "./state.js";
+
+startLanguage(showAgain);
 
 function received(run, data) {
   run.busy = false;
@@ -18,7 +22,7 @@ function received(run, data) {
     if (data.cut.result.noDisk !== null) {
       // No disk at all: dorvak's sentence, and no map or files to mislead.
       ui.result.hidden = true;
-      say(noDiskSentence(run.file, data.cut.result.noDisk), true);
+      say(noDiskSentence(run.file, data.cut.result.noDisk), true, true);
       finished(run, data.cut.status);
       return;
     }
@@ -49,13 +53,32 @@ function received(run, data) {
     ui.summary.focus();
     document.body.dataset.cutDisk = data.cut.disk;
   } else if (data.kind === "hashes") {
-    showHashes(data.hashes.files[0]);
+    run.hashes = data.hashes.files[0];
+    showHashes(run.hashes);
     document.body.dataset.hashesRun = run.number;
   } else if (data.kind === "sector") {
     showSector(run, data);
   } else if (data.kind === "found") {
     showHits(run, data);
   }
+}
+
+// Shows the file in hand again, in the words of a language just chosen; an
+// open sector or file view and a search's hits are put away.
+function showAgain() {
+  const run = state.current;
+  ui.detail.textContent = words.detailStart;
+  ui.found.textContent = "";
+  if (!run || !run.map || !run.cut) return;
+  ui.sector.hidden = true;
+  const shown = ui.disk.value;
+  showDisks(run);
+  ui.disk.value = shown;
+  drawMap(run);
+  showCut(run);
+  offerCutOf(run);
+  summarize(run);
+  showHashes(run.hashes || null);
 }
 
 function finished(run, status) {
@@ -70,11 +93,11 @@ function finished(run, status) {
 function take(files, how) {
   if (!files || files.length === 0) return;
   const run = start(files[0], received, (failed, event) => {
-    say(`${failed.file.name} could not be read: ${event.message}`, true);
+    say(words.notRead(failed.file.name, event.message), true);
     finished(failed, -1);
   });
-  run.note = files.length > 1 ? `${files.length} files were ${how}; only the first, ${files[0].name}, is read.` : "";
-  say(`Reading ${files[0].name} ...`);
+  run.note = files.length > 1 ? words.onlyFirst(files.length, how === "dropped", files[0].name) : "";
+  say(words.reading(files[0].name));
 }
 
 // Before a file is read there are no files to skip to: the link goes to the picker.

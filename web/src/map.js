@@ -1,8 +1,8 @@
 // The map of the shown disk: a row per track, a cell per stored sector in
 // its state, the sectors the cut needs outlined or drawn as missing; the
 // keyboard within it, and a cell chosen.
-import { bytesText, ordinal, planByTrack, sectorSize } from "./format.js";
-import { searchEndWords } from "./words.js";
+import { bytesText, escapeHtml, planByTrack, sectorSize } from "./format.js";
+import { words } from "./words.js";
 import { offerListing } from "./downloads.js";
 import { openSector } from "./bytes.js";
 import { ask } from "./run.js";
@@ -31,7 +31,7 @@ export function drawMap(run) {
   }
   // Cells stand in stored order and each shows its own R: no column numbers,
   // which would claim an R a shuffled track does not have.
-  rows.push('<div class="row head" aria-hidden="true"><span class="label">track: cells in stored order, each its R</span></div>');
+  rows.push(`<div class="row head" aria-hidden="true"><span class="label">${escapeHtml(words.mapHead)}</span></div>`);
   run.cells.forEach((cells, number) => {
     const track = tracks.get(number);
     const place = track || (steps.get(number) || [])[0];
@@ -42,13 +42,14 @@ export function drawMap(run) {
       if (cell.step) classes.push(cell.step.read ? "planned" : "planned-later");
       parts.push(`<span role="gridcell" tabindex="-1" class="${classes.join(" ")}" data-state="${cell.state}"` +
                  ` data-c="${cell.id.c}" data-h="${cell.id.h}" data-r="${cell.id.r}" data-n="${cell.id.n}"` +
-                 ` data-column="${column}"${cell.step ? ` data-cut="${cell.step.cut}"` : ""} aria-label="${cell.text}">${cell.id.r}</span>`);
+                 ` data-column="${column}"${cell.step ? ` data-cut="${cell.step.cut}"` : ""} aria-label="${escapeHtml(cell.text)}">${cell.id.r}</span>`);
     });
-    if (!track) parts.push('<span class="note">no track</span>');
-    if (track && track.more > 0) parts.push(`<span class="note">+${bytesText(track.more)} more</span>`);
-    if (track && track.sameAs) parts.push(`<span class="note">same sectors as disk ${track.sameAs.disk} track ${track.sameAs.track}</span>`);
-    if (track && track.place === "inside-header") parts.push('<span class="note">entry inside the disk header</span>');
-    if (track && !track.followed) parts.push('<span class="note">entry past the end of the disk: no track</span>');
+    const note = (text) => parts.push(`<span class="note">${escapeHtml(text)}</span>`);
+    if (!track) note(words.noTrack);
+    if (track && track.more > 0) note(words.more(bytesText(track.more)));
+    if (track && track.sameAs) note(words.sameSectors(track.sameAs.disk, track.sameAs.track));
+    if (track && track.place === "inside-header") note(words.insideHeader);
+    if (track && !track.followed) note(words.pastDisk);
     rows.push(parts.join("") + "</div>");
   });
   ui.map.innerHTML = rows.join("");
@@ -68,8 +69,8 @@ function rowCells(number, track, steps, withMissing) {
     const state = s.state;
     const marks = s.marks.length ? " +" + s.marks.join(" +") : "";
     // The name starts with what the cell shows, its R.
-    const text = `R ${s.r}: (${s.c},${s.h},${s.r},${s.n}) in track ${number}, stored ${ordinal(i + 1)}: ` +
-                 `${bytesText(Math.min(s.present, s.dataSize))} of ${bytesText(sectorSize(s.n))} bytes${marks}`;
+    const text = words.cellName(s, number, words.ordinal(i + 1), bytesText(Math.min(s.present, s.dataSize)),
+                                bytesText(sectorSize(s.n)), marks);
     return { state, id: s, position: i, text, sector: s };
   });
   const missing = [];
@@ -79,11 +80,10 @@ function rowCells(number, track, steps, withMissing) {
     const index = step.position;
     if (index >= 0 && index < cells.length) {
       cells[index].step = step;
-      cells[index].text += step.read ? `; read for ${step.cut}` : `; ${step.cut} needed this; its read stopped before it`;
+      cells[index].text += step.read ? words.readFor(step.cut) : words.neededAfter(step.cut);
     } else if (index < 0 && withMissing) {
       missing.push({ state: "missing", id: step, step, position: -1,
-                     text: `R ${step.r}: (${step.c},${step.h},${step.r},${step.n}) in track ${number}: ${step.cut} needs it; ` +
-                           `not found: ${searchEndWords[step.end]}` });
+                     text: words.missingName(step, number, words.searchEnds[step.end]) });
     }
   }
   for (const cell of missing) {
@@ -157,9 +157,9 @@ function chooseCell(element) {
   const cell = cellAt(state.current, element);
   if (cell.position < 0) {
     ui.sector.hidden = false;
-    ui.sector.replaceChildren(Object.assign(document.createElement("p"), { textContent: cell.text + ": no bytes to show." }));
+    ui.sector.replaceChildren(Object.assign(document.createElement("p"), { textContent: `${cell.text}: ${words.noBytes}` }));
     ui.sector.returnTo = null;
-    openSector("This sector is not on the disk: no bytes to show; Escape returns to the map.");
+    openSector(words.notOnDisk);
     return;
   }
   ask(state.current, { kind: "sector", disk: state.current.map.disk, track: Number(element.parentElement.dataset.track),
@@ -171,6 +171,5 @@ export function highlight(name) {
   const cells = ui.map.querySelectorAll(`.cell[data-cut="${name}"]`);
   for (const c of cells) c.classList.add("chosen-file");
   if (cells[0]) cells[0].scrollIntoView({ block: "nearest" });
-  ui.detail.textContent = `${name}: ${cells.length} sector${cells.length === 1 ? "" : "s"} outlined in orange` +
-    (state.current.map.disk === state.current.cut.disk ? "." : ` (the map shows disk ${state.current.map.disk}, the files are of disk ${state.current.cut.disk}).`);
+  ui.detail.textContent = words.outlined(name, cells.length, state.current.map.disk, state.current.cut.disk);
 }

@@ -1,6 +1,7 @@
 // The search of the shown disk's sectors for hex bytes, ASCII or Shift-JIS
 // text, and its hits.
-import { bytesText, ordinal, patternBytes } from "./format.js";
+import { bytesText, patternBytes } from "./format.js";
+import { words } from "./words.js";
 import { ask } from "./run.js";
 import { state, ui } from "./state.js";
 
@@ -10,10 +11,11 @@ ui.findForm.addEventListener("submit", (event) => {
   const pattern = patternBytes(ui.find.value, ui.findAs.value);
   ui.hits.replaceChildren();
   if (pattern.why) {
-    ui.found.textContent = `Nothing looked for: ${pattern.why}.`;
+    const why = words.patternWhy[pattern.why];
+    ui.found.textContent = words.nothingLookedFor(typeof why === "function" ? why(pattern.character) : why);
     return;
   }
-  ui.found.textContent = "Looking ...";
+  ui.found.textContent = words.looking;
   ask(state.current, { kind: "find", disk: state.current.map.disk, pattern: pattern.bytes });
 });
 
@@ -21,13 +23,12 @@ ui.findForm.addEventListener("submit", (event) => {
 export function showHits(run, { request, hits, searched, stopped, mostHits, mostSectors }) {
   if (request.disk !== run.map.disk) return;
   const length = request.pattern.length;
-  ui.found.textContent = `${hits.length === 0 ? "No" : bytesText(hits.length)} hit${hits.length === 1 ? "" : "s"} in ` +
-    `${bytesText(searched)} sector${searched === 1 ? "" : "s"} of disk ${request.disk}` +
-    (stopped ? `; the search stopped there (at most ${bytesText(mostHits)} hits from ${bytesText(mostSectors)} sectors).` : ".");
+  ui.found.textContent = words.found([hits.length, bytesText(hits.length)], [searched, bytesText(searched)], request.disk, stopped,
+                                     bytesText(mostHits), bytesText(mostSectors));
   ui.hits.replaceChildren(...hits.map((hit) => {
     const s = hit.sector;
     const button = Object.assign(document.createElement("button"), { type: "button",
-      textContent: `track ${hit.track}, ${ordinal(hit.position + 1)} stored sector (R ${s.r}), offset ${hit.offset}` });
+      textContent: words.hit(hit.track, words.ordinal(hit.position + 1), s.r, hit.offset) });
     button.onclick = () => {
       ui.sector.returnTo = button;
       ask(run, { kind: "sector", disk: request.disk, track: hit.track, position: hit.position, sector: s,

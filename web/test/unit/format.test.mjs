@@ -2,9 +2,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { bytesText, decodeName, escapeHtml, fileBase, ordinal, patternBytes, planByTrack, sectorSize, shiftJisLines }
+import { bytesText, decodeName, escapeHtml, fileBase, noDiskSentence, patternBytes, planByTrack, sectorSize, shiftJisLines }
   from "../../src/format.js";
-import { cutWords, noDiskSentence } from "../../src/words.js";
+import { firstLanguage, tables, useLanguage } from "../../src/words.js";
 
 // Checks each [input, expected] row of a table and reports every bad row.
 function table(name, rows, f) {
@@ -20,6 +20,8 @@ function table(name, rows, f) {
 }
 
 test("ordinals, past 100 too", () => {
+  table("ja.ordinal", [[1, "1 番目"], [113, "113 番目"]], tables.ja.ordinal);
+  const ordinal = tables.en.ordinal;
   table("ordinal", [[1, "1st"], [2, "2nd"], [3, "3rd"], [4, "4th"], [11, "11th"], [12, "12th"], [13, "13th"], [21, "21st"],
                     [22, "22nd"], [101, "101st"], [111, "111th"], [112, "112th"], [113, "113th"], [121, "121st"], [1000, "1000th"]],
         ordinal);
@@ -60,14 +62,14 @@ test("what a search looks for: hex pairs, ASCII, Shift-JIS, or why it is nothing
   table("patternBytes", [
     [["83 66", "hex"], [0x83, 0x66]],
     [["8366,0a", "hex"], [0x83, 0x66, 0x0a]],
-    [["836", "hex"], "hex bytes are pairs of the digits 0 to 9 and A to F"],
-    [["zz", "hex"], "hex bytes are pairs of the digits 0 to 9 and A to F"],
+    [["836", "hex"], "hex"],
+    [["zz", "hex"], "hex"],
     [["AB~ ", "ascii"], [0x41, 0x42, 0x7e, 0x20]],
-    [["é", "ascii"], "ASCII text is the printable characters from space to ~"],
+    [["é", "ascii"], "ascii"],
     [["ディスク", "sjis"], [0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e]],
     [["ｱA", "sjis"], [0xb1, 0x41]],
-    [["😀", "sjis"], '"😀" has no Shift-JIS code'],
-    [["", "hex"], "nothing to find"],
+    [["😀", "sjis"], "sjis"],
+    [["", "hex"], "nothing"],
   ], ([text, as]) => bytes(text, as));
 });
 
@@ -84,10 +86,35 @@ test("sentences: a file without a disk, in dorvak's words; how a cut went", () =
     [[{ name: "one.d88", size: 1 }, "why"], "one.d88 holds no D88 disk: 1 byte, why"],
     [[{ name: "blank.d88", size: 2056 }, "why"], "blank.d88 holds no D88 disk: 2,056 bytes, why"],
   ], ([file, why]) => noDiskSentence(file, why));
-  const outcomes = (...list) => list.map((outcome) => ({ outcome }));
+  const counts = (otherDisk, damaged, marked, refused) => ({ otherDisk, damaged, marked, refused });
   table("cutWords", [
-    [outcomes("whole", "whole"), "cut: all fifteen whole"],
-    [outcomes("damaged", "whole", "damaged", "marked"), "cut: 2 damaged, 1 from error-marked sectors"],
-    [outcomes("other-disk", "refused-image", "refused-earlier"), "cut: 1 not where the cut reads them, 2 not written"],
-  ], cutWords);
+    [counts(0, 0, 0, 0), "cut: all fifteen whole"],
+    [counts(0, 2, 1, 0), "cut: 2 damaged, 1 from error-marked sectors"],
+    [counts(1, 0, 0, 2), "cut: 1 not where the cut reads them, 2 not written"],
+  ], tables.en.cutWords);
+  table("ja.cutWords", [[counts(0, 0, 0, 0), "切り出し: 15 個すべて正常"], [counts(0, 2, 0, 0), "切り出し: 2 個が破損"]],
+        tables.ja.cutWords);
+});
+
+test("the language: the one chosen before, else the browser's first", () => {
+  table("firstLanguage", [
+    [[null, ["ja-JP", "en-US"]], "ja"], [[null, ["ja"]], "ja"], [[null, ["en-US", "ja-JP"]], "en"], [[null, []], "en"],
+    [["en", ["ja-JP"]], "en"], [["ja", ["en-US"]], "ja"], [["fr", ["ja-JP"]], "ja"], [[null, ["JA-jp"]], "ja"],
+  ], ([stored, languages]) => firstLanguage(stored, languages));
+});
+
+test("numbers are grouped as the language groups them", () => {
+  for (const language of ["en", "ja"]) {
+    useLanguage(language);
+    assert.equal(bytesText(1234567), "1,234,567", language);
+  }
+  useLanguage("en");
+});
+
+// Each table has every entry the other has, of the same kind: a word the
+// page asks for is in both languages.
+test("both tables hold the same entries", () => {
+  const shape = (value) => (typeof value === "function" ? "function" : Array.isArray(value) ? `array ${value.length}`
+    : value && typeof value === "object" ? Object.fromEntries(Object.entries(value).map(([k, v]) => [k, shape(v)])) : typeof value);
+  assert.deepEqual(shape(tables.ja), shape(tables.en));
 });
