@@ -131,6 +131,20 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a file: ${v}`));
       await closeTab(tab);
     }
+    // A sector's bytes opened from the keyboard in a 1280 x 900 window and
+    // scrolled, and a phone's window with its scrolled tables: every
+    // scrollable region is reached from the keyboard.
+    for (const [what, options] of [["1280 x 900", { viewport: { width: 1280, height: 900 } }],
+                                   ["a phone", { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }]]) {
+      const tab = await open(serverUrl, options);
+      await drop(tab, makeImage("damaged"));
+      await tab.focus('.row[data-track="22"] .cell[data-r="4"]');
+      await tab.keyboard.press("Enter");
+      await tab.waitForSelector("#sector:not([hidden]) table");
+      await tab.$eval("#sector", (sector) => { sector.scrollLeft = 200; sector.scrollTop = 100; });
+      found.push(...(await accessibilityViolations(tab)).map((v) => `${what}, a scrolled sector: ${v}`));
+      await closeTab(tab);
+    }
     assert.deepEqual(found, []);
   });
 
