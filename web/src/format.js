@@ -31,6 +31,22 @@ export function decodeName(name) {
 // The image's name without its extension, that the downloads' names start with.
 export const fileBase = (run) => run.file.name.replace(/\.[^.]*$/, "") || "image";
 
+// A track whose walk starts where one listed before does has that track's
+// sectors, as far as they are listed.
+export function followSameAs(listing) {
+  const listed = new Map(listing.disks.flatMap((d) => d.tracks.map((t) => [`${d.index}/${t.track}`, t])));
+  for (const track of listing.disks.flatMap((d) => d.tracks)) {
+    if (!track.sameAs) continue;
+    const first = listed.get(`${track.sameAs.disk}/${track.sameAs.track}`);
+    Object.assign(track, { sectors: first ? first.sectors : [], more: first ? first.more : 0 });
+  }
+  return listing;
+}
+
+// The listing of a disk from d88ls's JSON, each track that shares another's
+// walk with that track's sectors.
+export const parseListing = (json) => followSameAs(JSON.parse(json));
+
 // The plan's steps by track, each with the file it feeds.
 export function planByTrack(plan) {
   const tracks = new Map();

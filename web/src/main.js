@@ -1,6 +1,6 @@
 // The page: a file dropped or chosen is read by a worker, and what the
 // worker says is shown in the views.
-import { noDiskSentence } from "./format.js";
+import { noDiskSentence, parseListing } from "./format.js";
 import { words } from "./words.js";
 import { drawMap } from "./map.js";
 import { showSector } from "./bytes.js";
@@ -27,7 +27,7 @@ function received(run, data) {
       return;
     }
     ui.result.hidden = false;
-    run.map = { disk: 0, ...data.first };
+    run.map = { disk: 0, ...data.first, listing: parseListing(data.first.listingJson) };
     run.cut = data.cut;
     run.cuts.set(0, data.cut);
     showDisks(run);
@@ -36,7 +36,7 @@ function received(run, data) {
     summarize(run);
     finished(run, data.cut.status);
   } else if (data.kind === "disk") {
-    run.map = { disk: data.disk, listing: data.listing, listingText: data.listingText, listingJson: data.listingJson,
+    run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingText: data.listingText, listingJson: data.listingJson,
                 plan: data.plan };
     drawMap(run);
     offerCutOf(run);

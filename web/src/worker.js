@@ -18,25 +18,13 @@ function text(Module, name, types, args) {
 }
 const call = (Module, name, types, args) => JSON.parse(text(Module, name, types, args));
 
-// A track whose walk starts where one listed before does has that track's
-// sectors, as far as they are listed.
-function followSameAs(listing) {
-  const listed = new Map(listing.disks.flatMap((d) => d.tracks.map((t) => [`${d.index}/${t.track}`, t])));
-  for (const track of listing.disks.flatMap((d) => d.tracks)) {
-    if (!track.sameAs) continue;
-    const first = listed.get(`${track.sameAs.disk}/${track.sameAs.track}`);
-    Object.assign(track, { sectors: first ? first.sectors : [], more: first ? first.more : 0 });
-  }
-  return listing;
-}
-
-// The listing of a disk, as d88ls prints it in text and JSON, and the plan on it.
+// The listing of a disk, as d88ls prints it in text and JSON, and the plan
+// on it. The listing goes to the page as its JSON text, which costs less to
+// hand over than the objects it stands for.
 function describeDisk(Module, disk) {
-  const json = text(Module, "dorvak_listing", ["number"], [disk]);
   return {
-    listing: followSameAs(JSON.parse(json)),
     listingText: text(Module, "dorvak_listing_text", ["number"], [disk]),
-    listingJson: json,
+    listingJson: text(Module, "dorvak_listing", ["number"], [disk]),
     plan: call(Module, "dorvak_plan", ["number"], [disk]),
   };
 }
@@ -56,6 +44,10 @@ function cut(Module, disk) {
   return { disk, status: result.status, result, lines, pieces, zip };
 }
 
+// The bytes of a cut's pieces and zip, each its own buffer: handed to the
+// page, not copied.
+const buffersOf = (done) => [done.zip.buffer, ...done.pieces.map((piece) => piece.bytes.buffer)];
+
 onmessage = async ({ data }) => {
   const Module = await ready;
   if (data.kind === "open") {
@@ -65,13 +57,14 @@ onmessage = async ({ data }) => {
     const disks = call(Module, "dorvak_disks", [], []);
     const done = cut(Module, 0);
     const first = done.result.noDisk === null ? describeDisk(Module, 0) : null;
-    postMessage({ kind: "opened", run: data.run, disks, first, cut: done });
+    postMessage({ kind: "opened", run: data.run, disks, first, cut: done }, buffersOf(done));
     // The hashes after the cut, which they must not hold up.
     postMessage({ kind: "hashes", run: data.run, hashes: call(Module, "dorvak_hashes", ["string"], [image]) });
   } else if (data.kind === "disk") {
     postMessage({ kind: "disk", run: data.run, disk: data.disk, ...describeDisk(Module, data.disk) });
   } else if (data.kind === "cut") {
-    postMessage({ kind: "cut", run: data.run, cut: cut(Module, data.disk) });
+    const done = cut(Module, data.disk);
+    postMessage({ kind: "cut", run: data.run, cut: done }, buffersOf(done));
   } else if (data.kind === "sector") {
     const bytes = sectorBytes(Module, data.disk, data.track, data.position);
     postMessage({ kind: "sector", run: data.run, request: data, length: bytes === null ? -1 : bytes.length,

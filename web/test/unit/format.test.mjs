@@ -2,8 +2,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { bytesText, decodeName, escapeHtml, fileBase, noDiskSentence, patternBytes, planByTrack, sectorSize, shiftJisLines }
-  from "../../src/format.js";
+import { bytesText, decodeName, escapeHtml, fileBase, noDiskSentence, parseListing, patternBytes, planByTrack, sectorSize,
+         shiftJisLines } from "../../src/format.js";
 import { firstLanguage, tables, useLanguage } from "../../src/words.js";
 
 // Checks each [input, expected] row of a table and reports every bad row.
@@ -71,6 +71,15 @@ test("what a search looks for: hex pairs, ASCII, Shift-JIS, or why it is nothing
     [["😀", "sjis"], "sjis"],
     [["", "hex"], "nothing"],
   ], ([text, as]) => bytes(text, as));
+});
+
+test("a listing: a track that shares another's walk gets that track's sectors", () => {
+  const json = JSON.stringify({ disks: [
+    { index: 0, tracks: [{ track: 0, sectors: ["a", "b"], more: 3 }, { track: 1, sameAs: { disk: 0, track: 0 } }] },
+    { index: 1, tracks: [{ track: 0, sameAs: { disk: 0, track: 0 } }, { track: 2, sameAs: { disk: 1, track: 9 } }] },
+  ] });
+  const tracks = parseListing(json).disks.flatMap((d) => d.tracks.map((t) => [d.index, t.track, t.sectors, t.more]));
+  assert.deepEqual(tracks, [[0, 0, ["a", "b"], 3], [0, 1, ["a", "b"], 3], [1, 0, ["a", "b"], 3], [1, 2, [], 0]]);
 });
 
 test("the plan's steps by track, each with its file", () => {
