@@ -170,6 +170,6 @@ export function highlight(name) {
   for (const c of ui.map.querySelectorAll(".chosen-file")) c.classList.remove("chosen-file");
   const cells = ui.map.querySelectorAll(`.cell[data-cut="${name}"]`);
   for (const c of cells) c.classList.add("chosen-file");
-  if (cells[0]) cells[0].scrollIntoView({ block: "nearest" });
+  if (cells[0]) cells[0].scrollIntoView({ block: "center" });
   ui.detail.textContent = words.outlined(name, cells.length, state.current.map.disk, state.current.cut.disk);
 }

@@ -2,7 +2,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { accessibilityViolations, closeTab, drop, makeImage, open, serverUrl, usePage } from "./harness.mjs";
+import { accessibilityViolations, closeTab, drop, makeImage, open, serverUrl, usePage, w } from "./harness.mjs";
 
 describe("the page for every reader: keyboard, screen reader, colour vision, phone and dark scheme", () => {
   usePage();
@@ -17,7 +17,7 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       const at = await tab.evaluate(() => document.activeElement.id || document.activeElement.className ||
                                           document.activeElement.textContent);
       stops.push(at);
-      if (at === "the listing as text") break;
+      if (at === w.listingText) break;
     }
     const zip = stops.indexOf("zip") + 1;
     assert.ok(zip > 0 && zip <= 6, `the zip after ${zip} Tabs: ${stops.join(", ")}`);
@@ -126,7 +126,7 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       await tab.click('.row[data-track="22"] .cell[data-r="4"]');
       await tab.waitForSelector("#sector:not([hidden]) table");
       found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a sector: ${v}`));
-      await tab.click('#files button[aria-label="show the bytes of MUS01"]');
+      await tab.click(`#files button[aria-label="${w.showBytes("MUS01")}"]`);
       await tab.waitForSelector('#sector[data-file="MUS01"]');
       found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a file: ${v}`));
       await closeTab(tab);

@@ -1,7 +1,7 @@
 // A sector's bytes and a file's, as hex, ASCII and Shift-JIS.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { buildDisk, closeTab, drop, layoutTracks, open, serverUrl, usePage, writeImage } from "./harness.mjs";
+import { buildDisk, closeTab, drop, layoutTracks, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
 
 describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
   usePage();
@@ -16,23 +16,24 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     await drop(tab, writeImage("text.d88", image));
     // A file's bytes first: Escape from a sector opened after them returns
     // to the sector's cell, not to the file.
-    await tab.click('#files button[aria-label="show the bytes of DRIVER"]');
+    await tab.click(`#files button[aria-label="${w.showBytes("DRIVER")}"]`);
     await tab.waitForSelector('#sector[data-file="DRIVER"]');
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector[data-track] table");
     const first = await tab.$$eval("#sector tbody tr:first-child td", (tds) => tds.map((td) => td.textContent));
-    assert.deepEqual(await tab.$$eval("#sector thead th", (ths) => ths.map((th) => th.textContent)), ["offset", "hex", "ASCII", "Shift-JIS"]);
+    assert.deepEqual(await tab.$$eval("#sector thead th", (ths) => ths.map((th) => th.textContent)), w.bytesColumns);
     assert.equal(first[0], "0000");
     assert.match(first[1], /^41 42 43 83 66 83 42 83 58 83 4e 00 00 00 00 00$/);
     assert.equal(first[2], "ABC.f.B.X.N.....");
     assert.match(first[3], /^ABCディスク/);
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 16);
-    assert.match(await tab.textContent("#sector p"), /Track 0, sector 1: ID \(C 0, H 0, R 1, N 1\); 256 bytes stored/);
+    assert.ok((await tab.textContent("#sector p")).startsWith(w.sectorHeading({ track: 0, position: 0 }, { c: 0, h: 0, r: 1, n: 1 }, "256",
+                                                                              "256", "256", "", "", []).split(";").slice(0, 2).join(";")));
     // The bytes are in view and have the focus; they are no live region, and
     // one short sentence is what is announced.
     assert.equal(await tab.evaluate(() => document.activeElement.id), "sector");
     assert.equal(await tab.getAttribute("#sector", "aria-live"), null);
-    assert.match(await tab.textContent("#detail"), /^The bytes of track 0, 1st stored sector, are shown below the map; Escape returns to it\.$/);
+    assert.equal(await tab.textContent("#detail"), w.sectorShown(0, w.ordinal(1), null));
     const inView = await tab.$eval("#sector", (e) => e.getBoundingClientRect().top < window.innerHeight);
     assert.ok(inView, "the sector's bytes are in the window");
     // The keyboard: Escape returns to the cell, one step right and Enter shows the next sector.
@@ -49,7 +50,8 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     // A sector of more than 1,024 bytes is shown whole.
     await tab.click('.row[data-track="1"] .cell[data-r="16"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "1");
-    assert.match(await tab.textContent("#sector p"), /; 2,048 bytes stored \(N 4 means 2,048\), 2,048 in the file; /);
+    assert.ok((await tab.textContent("#sector p")).includes(w.sectorHeading({ track: 0, position: 0 }, { n: 4 }, "2,048", "2,048", "2,048",
+                                                                             "", "", []).split(";")[1]));
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 128);
     const offsets = await tab.$$eval("#sector tbody td:first-child", (tds) => tds.map((td) => td.textContent));
     assert.deepEqual([offsets[1], offsets[10], offsets[127]], ["0010", "00a0", "07f0"]);

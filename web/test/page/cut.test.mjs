@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { buildDisk, closeTab, cutNatively, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, layoutTracks, makeImage, open, origin, page, pick, requests, screenshots, serverUrl, top, usePage, writeImage } from "./harness.mjs";
+import { buildDisk, closeTab, cutNatively, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, language, layoutTracks,
+         makeImage, open, origin, page, pick, requests, screenshots, serverUrl, top, usePage, w, writeImage } from "./harness.mjs";
 
 describe("the page cuts as dorvak does: the native files and lines, from any disk, and no disk told as dorvak tells it", () => {
   usePage();
@@ -22,28 +23,28 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     assert.equal(await tab.$$eval("#map .cell.whole", (cells) => cells.length), 400);
     assert.equal(await tab.$$eval("#map .cell.planned", (cells) => cells.length), 32);
     assert.equal(await tab.textContent('.row[data-track="3"] .label'), "3: C 1 H 1");
-    assert.equal(await tab.textContent(".row.head"), "track: cells in stored order, each its R");
-    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [
-      "Disk 0: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes (N 3), the layout the cut reads.",
-      "Disk 0 was cut: all fifteen pieces were cut whole."]);
-    assert.equal(await tab.textContent("#message"), "sample.d88: 1 disk.");
+    assert.equal(await tab.textContent(".row.head"), w.mapHead);
+    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [w.cutLayout(0, 12), w.cutWhole(0)]);
+    assert.equal(await tab.textContent("#message"), w.lead("sample.d88", 1, false));
     // The drop zone, lit while the file was dragged over it, is plain again.
     assert.equal(await tab.$eval("#drop", (d) => d.classList.contains("over")), false);
     assert.equal(await tab.$eval("#message", (m) => m.classList.contains("problem")), false);
     // Each file with its size, state, download and bytes; the zip says which image and disk.
     const rows = await tab.$$eval("#files tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
     const sizes = { DRIVER: "4,096", IPL: "256", MUS03: "4,096", MUS08: "1,024" };
-    assert.deepEqual(rows, Object.keys(expected.files).sort().map((name) => [name, sizes[name] || "2,048", "whole", `download ${name}`, "bytes"]));
-    assert.equal(await tab.textContent("#files-of"), "The fifteen files of disk 0, the disk dorvak cuts.");
+    assert.deepEqual(rows, Object.keys(expected.files).sort().map((name) => [name, sizes[name] || "2,048", w.outcomes.whole()[0],
+                                                                            w.download(name), w.bytesButton]));
+    assert.equal(await tab.textContent("#files-of"), w.filesOf(0));
     assert.equal(await tab.getAttribute("#zip", "data-name"), "sample-disk0-pieces.zip");
     // A cell tells its ID, size and the file it feeds when it takes the focus.
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
-    assert.match(await tab.textContent("#detail"), /^R 2: \(6,0,2,3\) in track 12, stored 2nd: 1,024 of 1,024 bytes; read for MUS01$/);
-    await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
+    assert.equal(await tab.textContent("#detail"),
+                 w.cellName({ c: 6, h: 0, r: 2, n: 3 }, 12, w.ordinal(2), "1,024", "1,024", "") + w.readFor("MUS01"));
+    if (language === "en") await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
     // Chosen, the cell shows its bytes.
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
-    await tab.locator("#sector").screenshot({ path: join(screenshots, "sector-view.png") });
+    if (language === "en") await tab.locator("#sector").screenshot({ path: join(screenshots, "sector-view.png") });
     // The downloads made for this file are let go when the next is read.
     for (const link of ["#files tbody tr:first-child a", "#listing-links a"]) await tab.focus(link);
     const made = await tab.$$eval("a[data-made]", (as) => as.map((a) => a.href));
@@ -80,26 +81,27 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     // A row for every disk; disk 1 says how its cut went once it is cut.
     const disks = () => tab.$$eval("#disks tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
     const size = first.length.toLocaleString("en-US");
-    assert.deepEqual(await disks(), [["0", "ONE", "2D", "no", size, "none", "cut: all fifteen whole"],
-                                     ["1", "TWO", "2D", "yes", size, "none", "not cut"]]);
+    const allWhole = w.cutWords({ otherDisk: 0, damaged: 0, marked: 0, refused: 0 });
+    assert.deepEqual(await disks(), [["0", "ONE", "2D", w.protection.no, size, w.noWarnings, allWhole],
+                                     ["1", "TWO", "2D", w.protection.yes, size, w.noWarnings, w.notCut]]);
     await tab.selectOption("#disk", "1");
     await tab.waitForSelector("body[data-map-disk='1']");
-    assert.match(await tab.textContent("#cut-chosen"), /Cut disk 1 instead of disk 0/);
+    assert.equal(await tab.textContent("#cut-chosen"), w.cutInstead(1, 0));
     await tab.click("#cut-chosen");
     await tab.waitForSelector("body[data-cut-disk='1']");
-    assert.equal((await disks())[1][6], "cut: all fifteen whole");
+    assert.equal((await disks())[1][6], allWhole);
     // The button is gone with the cut: the focus is on the new result.
     assert.equal(await tab.evaluate(() => document.activeElement.id), "summary");
     await expectSameFiles(tab, expected, "disk 1");
     assert.equal(await tab.getAttribute("#zip", "data-name"), "two-disks-disk1-pieces.zip");
-    assert.match(await tab.textContent("#files-of"), /of disk 1, not the disk dorvak cuts/);
+    assert.equal(await tab.textContent("#files-of"), w.filesOf(1));
     // Choosing a file outlines its sectors.
     await tab.click('#files button:text-is("MUS03")');
     assert.equal(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.length), 4);
     await tab.click('#files button:text-is("MUS12")');
     assert.deepEqual(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.map((c) => c.dataset.cut)), ["MUS12", "MUS12"]);
     await tab.click('#files button:text-is("IPL")');
-    assert.equal(await tab.textContent("#detail"), "IPL: 1 sector outlined in orange.");
+    assert.equal(await tab.textContent("#detail"), w.outlined("IPL", 1, 1, 1));
     // Disk 1 of another layout shown while disk 0's cut is whole: the
     // summary speaks of disk 1's tracks, and a sector shown of disk 0 goes.
     const other = buildDisk({ name: "OTHER", tracks: layoutTracks(80, 16, 1) });
@@ -109,13 +111,13 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     await tab.selectOption("#disk", "1");
     await tab.waitForSelector("body[data-map-disk='1']");
     assert.ok(await tab.isHidden("#sector"), "the sector of disk 0 is not shown under disk 1's map");
-    assert.match(await tab.textContent("#summary p:first-child"), /^Disk 1: 0 of the \d+ tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads; the others are missing or damaged\.$/);
+    assert.equal(await tab.textContent("#summary p:first-child"), w.someTracks(1, 0, 12));
     assert.ok(await tab.isVisible("#cut-chosen"));
     // A file of 65 disk headers: the 64 read, and the rest said to be there.
     const small = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3 }] } });
     const many = writeImage("65-disks.d88", Buffer.concat([small, ...Array(64).fill(buildDisk({}))]));
     await drop(tab, many);
-    assert.equal(await tab.textContent("#message"), "65-disks.d88: 64 disks (and more disk headers after the 64th).");
+    assert.equal(await tab.textContent("#message"), w.lead("65-disks.d88", 64, true));
     // A new file shows its disk 0, whose cut it is: no button to cut another.
     assert.ok(await tab.isHidden("#cut-chosen"), "no cut of the earlier file's disk 1 is offered");
     await closeTab(tab);
@@ -155,7 +157,7 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     const sample = makeImage("sample");
     await drop(tab, sample);
     await expectSameFiles(tab, cutNatively(sample), "the sample after them");
-    assert.match(await tab.textContent("#summary"), /all fifteen pieces were cut whole/);
+    assert.equal(await tab.textContent("#summary p:nth-child(2)"), w.cutWhole(0));
     // A file with no disk after one with a map: the map and files go.
     await drop(tab, writeImage("zeros-again.d88", images["zeros.d88"]));
     assert.ok(await tab.isHidden("#result"), "no map and no files after the sample");
@@ -173,7 +175,7 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
       await worker.evaluate(() => setTimeout(() => { throw new Error("out of memory"); }));
     }
     await tab.waitForFunction(() => document.body.dataset.status === "-1");
-    assert.match(await tab.textContent("#message"), /^sample\.d88 could not be read: .*out of memory$/);
+    assert.match(await tab.textContent("#message"), new RegExp(`^${w.notRead("sample.d88", ".*out of memory")}$`.replace(/\./, "\\.")));
     assert.ok(await tab.$eval("#message", (m) => m.classList.contains("problem")));
     await drop(tab, sample);
     await expectSameFiles(tab, cutNatively(sample), "the next file");

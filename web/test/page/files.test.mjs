@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { closeTab, d88ls, drop, makeImage, open, scratch, seedImage, serverUrl, top, usePage } from "./harness.mjs";
+import { closeTab, d88ls, drop, makeImage, open, scratch, seedImage, serverUrl, top, usePage, w } from "./harness.mjs";
 
 describe("the files, listings and hashes to take away, and where they stand", () => {
   usePage();
@@ -20,17 +20,17 @@ describe("the files, listings and hashes to take away, and where they stand", ()
         const code = td.querySelector("code");
         return code ? code.textContent : td.textContent;
       })));
-      const size = (d) => (d.clipped ? `${d.size.toLocaleString("en-US")} of ${d.statedSize.toLocaleString("en-US")}`
+      const size = (d) => (d.clipped ? w.hashSize(d.size.toLocaleString("en-US"), d.statedSize.toLocaleString("en-US"))
         : d.size.toLocaleString("en-US"));
-      const want = [...file.disks.map((d) => [`disk ${d.index}`, size(d), d.crc32, d.md5, d.sha1, d.dataSha1 ?? "-"]),
-                    ["the whole file", size(file), file.crc32, file.md5, file.sha1, "-"]];
+      const want = [...file.disks.map((d) => [w.hashOfDisk(d.index), size(d), d.crc32, d.md5, d.sha1, d.dataSha1 ?? "-"]),
+                    [w.hashOfFile, size(file), file.crc32, file.md5, file.sha1, "-"]];
       if (JSON.stringify(rows) !== JSON.stringify(want)) wrong.push(`${image}: ${JSON.stringify(rows)}`);
     }
     assert.deepEqual(wrong, []);
     await tab.click("#hashes-of summary");
-    await tab.click('button[aria-label="copy the SHA-1 of disk 1"]');
+    await tab.click(`button[aria-label="${w.copyLabel("SHA-1", w.hashOfDisk(1))}"]`);
     await tab.waitForFunction(() => document.getElementById("copied").textContent !== "");
-    assert.equal(await tab.textContent("#copied"), "The SHA-1 of disk 1 is copied.");
+    assert.equal(await tab.textContent("#copied"), w.copied("SHA-1", w.hashOfDisk(1)));
     assert.equal(await tab.evaluate(() => navigator.clipboard.readText()),
                  await tab.textContent("#hashes tbody tr:nth-child(2) td:nth-child(5) code"));
     await closeTab(tab);
@@ -41,7 +41,7 @@ describe("the files, listings and hashes to take away, and where they stand", ()
     const tab = await open(serverUrl);
     await drop(tab, damaged);
     const d88ls = join(top, "build", "d88ls");
-    for (const [words, args] of [["the listing as text", [damaged, "0"]], ["as JSON", ["--json", damaged, "0"]]]) {
+    for (const [words, args] of [[w.listingText, [damaged, "0"]], [w.listingJson, ["--json", damaged, "0"]]]) {
       const native = spawnSync(d88ls, args);
       assert.equal(native.status, 0, native.stderr.toString());
       const [download] = await Promise.all([tab.waitForEvent("download"), tab.click(`#listing-links a:text-is("${words}")`)]);
@@ -49,8 +49,8 @@ describe("the files, listings and hashes to take away, and where they stand", ()
       await download.saveAs(saved);
       assert.deepEqual(readFileSync(saved), native.stdout, words);
     }
-    assert.match(await tab.getAttribute('#listing-links a:text-is("as JSON")', "download"), /^damaged-disk0-listing\.json$/);
-    assert.equal(await tab.textContent("#listing-links"), "Download disk 0's listing, as d88ls prints it: the listing as text, as JSON.");
+    assert.match(await tab.getAttribute(`#listing-links a:text-is("${w.listingJson}")`, "download"), /^damaged-disk0-listing\.json$/);
+    assert.equal(await tab.textContent("#listing-links"), `${w.listingLinks(0)}${w.listingText}, ${w.listingJson}.`);
     await closeTab(tab);
   });
 

@@ -16,6 +16,7 @@ import { chromium } from "playwright-core";
 import { findChromium } from "../../chromium.mjs";
 import { createRequire } from "node:module";
 export { buildDisk, layoutTracks } from "../d88.mjs";
+import { tables } from "../../src/words.js";
 
 export const top = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
 export const page = join(top, "build-web", "dorvak.html");
@@ -88,8 +89,14 @@ after(async () => {
 }
 
 // A fresh page at `url`, which records every request it makes.
+// The language the tests run the page in (PAGE_LANGUAGE, "en" by default),
+// and its table, which the tests' expected words come from.
+export const language = process.env.PAGE_LANGUAGE === "ja" ? "ja" : "en";
+export const w = tables[language];
+
 export async function open(url, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 }, ...options });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 },
+                                             locale: w.locale, ...options });
   const tab = await context.newPage();
   tab.seen = [];
   tab.errors = [];

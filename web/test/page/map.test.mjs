@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { buildDisk, cellState, cellText, closeTab, cutNatively, d88ls, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, layoutTracks, makeImage, open, origin, seedImage, serverUrl, top, usePage, writeImage } from "./harness.mjs";
+import { buildDisk, cellState, cellText, closeTab, cutNatively, d88ls, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, layoutTracks, makeImage, open, origin, seedImage, serverUrl, top, usePage, w, writeImage } from "./harness.mjs";
 
 describe("the map: every sector in the state the reader gives it, every sector the cut needs where the search left it", () => {
   usePage();
@@ -35,32 +35,30 @@ describe("the map: every sector in the state the reader gives it, every sector t
     const order = await tab.$$eval('.row[data-track="12"] .cell', (cells) => cells.map((c) => c.dataset.r));
     assert.deepEqual(order, ["1", "2", "3", "4", "5"]);
     // The short sector's size is told against the size its N implies.
-    assert.match(await cellText(tab, 22, 4), /: 512 of 1,024 bytes; read for MUS05$/);
+    assert.equal(await cellText(tab, 22, 4), w.cellName({ c: 11, h: 0, r: 4, n: 3 }, 22, w.ordinal(4), "512", "1,024", "") + w.readFor("MUS05"));
     await tab.focus('.row[data-track="22"] .cell[data-r="4"]');
     await tab.keyboard.press("Enter");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "3");
-    assert.equal(await tab.textContent("#sector p"), "Track 22, sector 4: ID (C 11, H 0, R 4, N 3); 512 bytes stored " +
-                 "(N 3 means 1,024), 512 in the file; status 0x00; short");
-    assert.match(await tab.textContent("#summary"), /damaged \(MUS01, MUS05, MUS07\)/);
-    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 3 damaged");
+    assert.equal(await tab.textContent("#sector p"), w.sectorHeading({ track: 22, position: 3 }, { c: 11, h: 0, r: 4, n: 3 }, "512",
+                                                                     "1,024", "512", "0x00", w.states.short, []));
+    assert.equal(await tab.textContent("#summary p:nth-child(2)"), w.cutSome(0, [w.cutParts.damaged(["MUS01", "MUS05", "MUS07"])]));
+    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), w.cutWords({ otherDisk: 0, damaged: 3, marked: 0, refused: 0 }));
     const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
-    assert.equal(states.MUS05, "damaged: sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes");
-    assert.equal(states.MUS04, "whole");
+    assert.equal(states.MUS05, w.outcomes.damaged({ damage: "sector (11,0,4,3) of track 22 came up short: 512 of 1024 bytes" }).join(""));
+    assert.equal(states.MUS04, w.outcomes.whole()[0]);
     // A file's own bytes: the native file's, each sector marked where it
     // starts, and the zeros of what the cut could not read shown as such.
+    const sector = (track, c, h, r, from = null) => w.fileSector({ track, c, h, r, n: 3 }, from);
     const views = [
-      { name: "MUS01", heading: "MUS01 of disk 0: 2,048 bytes; bytes 1,024 to 2,047 are zeros: the cut could not read them.",
-        marks: ["sector (6,0,1,3) of track 12", "sector (6,0,2,3) of track 12; zeros from byte 1,024 on: the cut could not read them"],
-        zeros: 64 },
-      { name: "MUS05", heading: "MUS05 of disk 0: 2,048 bytes; bytes 1,536 to 2,047 are zeros: the cut could not read them.",
-        marks: ["sector (11,0,3,3) of track 22", "sector (11,0,4,3) of track 22",
-                "zeros from byte 1,536 on: the cut could not read them"], zeros: 32 },
-      { name: "IPL", heading: "IPL of disk 0: 256 bytes, every one read from the disk.",
-        marks: ["sector (2,1,1,3) of track 5, from its byte 768"], zeros: 0 },
+      { name: "MUS01", heading: w.fileHeading("MUS01", 0, "2,048", "1,024", "2,047"),
+        marks: [sector(12, 6, 0, 1), `${sector(12, 6, 0, 2)}; ${w.fileZeros("1,024")}`], zeros: 64 },
+      { name: "MUS05", heading: w.fileHeading("MUS05", 0, "2,048", "1,536", "2,047"),
+        marks: [sector(22, 11, 0, 3), sector(22, 11, 0, 4), w.fileZeros("1,536")], zeros: 32 },
+      { name: "IPL", heading: w.fileHeading("IPL", 0, "256", null, "255"), marks: [sector(5, 2, 1, 1, "768")], zeros: 0 },
     ];
     const seen = [];
     for (const v of views) {
-      await tab.click(`#files button[aria-label="show the bytes of ${v.name}"]`);
+      await tab.click(`#files button[aria-label="${w.showBytes(v.name)}"]`);
       await tab.waitForFunction((name) => document.getElementById("sector").dataset.file === name, v.name);
       const got = await tab.evaluate(() => {
         const panel = document.getElementById("sector");
@@ -72,9 +70,9 @@ describe("the map: every sector in the state the reader gives it, every sector t
       seen.push({ name: v.name, heading: got.heading, marks: got.marks, zeros: got.zeros, same: got.hex === expected.files[v.name].toString("hex") });
     }
     assert.deepEqual(seen, views.map((v) => ({ ...v, same: true })));
-    assert.equal(await tab.textContent("#detail"), "The bytes of IPL are shown below the map; Escape returns to the file.");
+    assert.equal(await tab.textContent("#detail"), w.fileShown("IPL"));
     await tab.keyboard.press("Escape");
-    assert.equal(await tab.evaluate(() => document.activeElement.getAttribute("aria-label")), "show the bytes of IPL");
+    assert.equal(await tab.evaluate(() => document.activeElement.getAttribute("aria-label")), w.showBytes("IPL"));
     expectOnlyLocalRequests(tab, origin());
     await closeTab(tab);
   });
@@ -88,13 +86,12 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.equal(await cellState(tab, 22, 11, 0, 4), "error-marked");
     assert.equal(await cellState(tab, 22, 11, 0, 3), "deleted-data");
     assert.equal(await cellState(tab, 3, 1, 1, 2), "error-marked");
-    const summary = await tab.textContent("#summary");
-    assert.match(summary, /2 read from error-marked sectors \(DRIVER, MUS05\)/);
-    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 2 from error-marked sectors");
-    assert.doesNotMatch(summary, /damaged/);
+    assert.equal(await tab.textContent("#summary p:nth-child(2)"), w.cutSome(0, [w.cutParts.marked(["DRIVER", "MUS05"])]));
+    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), w.cutWords({ otherDisk: 0, damaged: 0, marked: 2, refused: 0 }));
     const states = await tab.$$eval("#files tbody tr", (trs) => Object.fromEntries(trs.map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent])));
-    assert.match(states.MUS05, /^read from an error-marked sector: sector \(11,0,4,3\) of track 22 is marked data-crc-error/);
-    assert.equal(states.MUS04, "whole");
+    assert.ok(states.MUS05.startsWith(w.outcomes.marked({ mark: "sector (11,0,4,3) of track 22 is marked data-crc-error" }).join("")),
+              states.MUS05);
+    assert.equal(states.MUS04, w.outcomes.whole()[0]);
     await closeTab(tab);
   });
 
@@ -106,11 +103,11 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await expectSameConsole(tab, expected, "another layout");
     const summary = await tab.textContent("#summary");
     assert.match(summary, /the plan's tracks hold 16 sectors of 256 bytes \(N 1\); the cut reads sectors 1 to 5 of 1024 bytes \(N 3\): this is probably not the disk dorvak cuts/);
-    assert.match(summary, /of the fifteen pieces, 15 not found where the cut reads them, as on another disk \(DRIVER, IPL, MUS00/);
-    assert.doesNotMatch(summary, /damaged/);
-    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), "cut: 15 not where the cut reads them");
+    const all = Object.keys(expected.files).sort();
+    assert.equal(await tab.textContent("#summary p:nth-child(2)"), w.cutSome(0, [w.cutParts.otherDisk(all)]));
+    assert.equal(await tab.textContent("#disks tbody tr td:last-child"), w.cutWords({ otherDisk: 15, damaged: 0, marked: 0, refused: 0 }));
     const driver = expected.err.find((line) => line.startsWith("dorvak: DRIVER: ")).slice("dorvak: DRIVER: ".length);
-    assert.equal(await tab.textContent("#files tbody tr:first-child td:nth-child(3)"), `not on this disk as the cut reads it: ${driver}`);
+    assert.equal(await tab.textContent("#files tbody tr:first-child td:nth-child(3)"), w.outcomes["other-disk"]({ damage: driver }).join(""));
     assert.equal(await tab.$$eval("#map .cell.missing", (cells) => cells.length), 0);
     // Sixteen sectors, and a track of 26, stay on one line at 1280 px.
     const heights = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.getBoundingClientRect().height));
@@ -126,9 +123,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await drop(tab, writeImage("other-then-plan.d88", Buffer.concat([readFileSync(other), buildDisk({ tracks: layoutTracks(80, 5, 3) })])));
     await tab.selectOption("#disk", "1");
     await tab.waitForSelector("body[data-map-disk='1']");
-    const shown = await tab.textContent("#summary");
-    assert.match(shown, /^Disk 1: the 12 tracks the cut reads hold sectors 1 to 5 of 1,024 bytes \(N 3\), the layout the cut reads\./);
-    assert.doesNotMatch(shown, /probably not the disk/);
+    assert.equal(await tab.textContent("#summary p:first-child"), w.cutLayout(1, 12));
     await closeTab(tab);
   });
 
@@ -139,9 +134,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     const native = cutNatively(pc98);
     assert.deepEqual(native.err, []);
     await expectSameFiles(tab, native, "8 sectors of 1024 bytes");
-    const summary = await tab.textContent("#summary");
-    assert.doesNotMatch(summary, /probably not the disk/);
-    assert.match(summary, /all fifteen pieces were cut whole/);
+    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [w.cutLayout(0, 12), w.cutWhole(0)]);
     await closeTab(tab);
   });
 
@@ -163,14 +156,15 @@ describe("the map: every sector in the state the reader gives it, every sector t
     tracks[3] = Array.from({ length: 65535 }, (_, i) => ({ c: 1, h: 1, r: 100 + (i % 100), n: 3, size: 0, count: i === 0 ? 2 : 1 }));
     const tab = await open(serverUrl);
     const wrong = [];
+    const missing = (track, c, h, r, cut, end) => w.missingName({ c, h, r, n: 3, cut }, track, w.searchEnds[end]);
     const cases = [
       { image: writeImage("searches.d88", image.subarray(0, image.length - (16 + 1024))), labels: [
-        [12, 2, "R 2: (6,0,2,3) in track 12: MUS01 needs it; not found: not among the track's sectors"],
-        [22, 3, "R 3: (11,0,3,3) in track 22: MUS05 needs it; not found: the search stopped at a sector count of 0"],
-        [70, 1, "R 1: (35,0,1,3) in track 70: MUS11 needs it; not found: the track's entry lies past the end of the disk"],
-        [73, 5, "R 5: (36,1,5,3) in track 73: MUS12 needs it; not found: the image ends before it"]] },
+        [12, 2, missing(12, 6, 0, 2, "MUS01", "count-ended")],
+        [22, 3, missing(22, 11, 0, 3, "MUS05", "zero-count")],
+        [70, 1, missing(70, 35, 0, 1, "MUS11", "track-past-disk")],
+        [73, 5, missing(73, 36, 1, 5, "MUS12", "file-ended")]] },
       { image: writeImage("long-track.d88", buildDisk({ tracks })), labels: [
-        [3, 1, "R 1: (1,1,1,3) in track 3: DRIVER needs it; not found: the search gave up after 65,535 sector headers"]] },
+        [3, 1, missing(3, 1, 1, 1, "DRIVER", "walk-bound")]] },
     ];
     for (const c of cases) {
       await drop(tab, c.image);
@@ -201,7 +195,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     const extra = layoutTracks(80, 5, 3);
     extra[39].push({ c: 19, h: 1, r: 6, n: 1 });
     await drop(tab, writeImage("extra.d88", buildDisk({ tracks: extra })));
-    assert.equal(await tab.textContent("#summary p:first-child"), "Disk 0: the 12 tracks the cut reads hold every sector it reads.");
+    assert.equal(await tab.textContent("#summary p:first-child"), w.everySector(0, 12));
     await closeTab(tab);
   });
 
@@ -257,7 +251,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     // Rows run from track 0 to the last the plan reads, 73, present or not.
     const labels = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((r) => r.dataset.track));
     assert.deepEqual(labels.map(Number), [...Array(74).keys()]);
-    assert.equal(await tab.textContent('.row[data-track="30"] .note'), "no track");
+    assert.equal(await tab.textContent('.row[data-track="30"] .note'), w.noTrack);
     // Single-sided media, one track a cylinder: the rows say C = track, H 0,
     // the plan's tracks too.
     const single = buildDisk({ tracks: layoutTracks(40, 5, 3, (s, t) => ({ ...s, c: t, h: 0 })) });
@@ -283,19 +277,20 @@ describe("the map: every sector in the state the reader gives it, every sector t
     tracks[22] = [shuffled[0], shuffled[2], shuffled[1], shuffled[3], shuffled[4]];
     const tab = await open(serverUrl);
     await drop(tab, writeImage("words.d88", buildDisk({ tracks })));
-    assert.equal(await tab.textContent('.row[data-track="12"] .note'), "no track");
+    assert.equal(await tab.textContent('.row[data-track="12"] .note'), w.noTrack);
     assert.equal(await tab.$$eval('.row[data-track="12"] .cell.missing', (cells) => cells.length), 4);
-    assert.equal(await cellText(tab, 12, 2),
-                 "R 2: (6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track");
+    const noTrack12 = w.missingName({ c: 6, h: 0, r: 2, n: 3, cut: "MUS01" }, 12, w.searchEnds["no-track"]);
+    assert.equal(await cellText(tab, 12, 2), noTrack12);
     const row22 = await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map((c) => [c.dataset.r, c.textContent]));
     assert.deepEqual(row22, [["1", "1"], ["3", "3"], ["2", "2"], ["4", "4"], ["5", "5"]]);
-    assert.match(await cellText(tab, 22, 2), /^R 2: \(11,0,2,3\) in track 22, stored 3rd: /);
+    assert.equal(await cellText(tab, 22, 2), w.cellName({ c: 11, h: 0, r: 2, n: 3 }, 22, w.ordinal(3), "1,024", "1,024", "") +
+                                             w.readFor("MUS04"));
     assert.equal(await tab.$$eval("#map .row.head .num", (nums) => nums.length), 0);
-    assert.match(await cellText(tab, 23, 2), /; MUS06 needed this; its read stopped before it$/);
+    assert.ok((await cellText(tab, 23, 2)).endsWith(w.neededAfter("MUS06")));
     // IPL is bytes 768 on of its sector, which holds 900: its bytes 132 on are zeros.
-    await tab.click('#files button[aria-label="show the bytes of IPL"]');
+    await tab.click(`#files button[aria-label="${w.showBytes("IPL")}"]`);
     await tab.waitForFunction(() => document.getElementById("sector").dataset.file === "IPL");
-    assert.equal(await tab.textContent("#sector p"), "IPL of disk 0: 256 bytes; bytes 132 to 255 are zeros: the cut could not read them.");
+    assert.equal(await tab.textContent("#sector p"), w.fileHeading("IPL", 0, "256", "132", "255"));
     // Read and needed after the stop are outlined apart.
     const outlines = await tab.$$eval('.row[data-track="23"] .cell', (row) => row.slice(0, 2).map((c) => [c.className, getComputedStyle(c).boxShadow]));
     assert.match(outlines[0][0], /\bplanned\b/);
@@ -303,12 +298,11 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.notEqual(outlines[0][1], outlines[1][1]);
     // A missing sector has no bytes: the panel says so. Opened after a
     // file's bytes, its panel returns to it with Escape, not to the file.
-    await tab.click('#files button[aria-label="show the bytes of DRIVER"]');
+    await tab.click(`#files button[aria-label="${w.showBytes("DRIVER")}"]`);
     await tab.waitForSelector('#sector[data-file="DRIVER"]');
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
-    assert.equal(await tab.textContent("#sector p"),
-                 "R 2: (6,0,2,3) in track 12: MUS01 needs it; not found: the disk has no such track: no bytes to show.");
-    assert.equal(await tab.textContent("#detail"), "This sector is not on the disk: no bytes to show; Escape returns to the map.");
+    assert.equal(await tab.textContent("#sector p"), `${noTrack12}: ${w.noBytes}`);
+    assert.equal(await tab.textContent("#detail"), w.notOnDisk);
     await tab.keyboard.press("Escape");
     assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]),
                      ["12", "2"]);
@@ -318,8 +312,8 @@ describe("the map: every sector in the state the reader gives it, every sector t
     late[3] = [...Array.from({ length: 256 }, (_, i) => ({ c: 1, h: 1, r: 100 + (i % 100), n: 0, size: 0 })), ...late[3]];
     await drop(tab, writeImage("late.d88", buildDisk({ tracks: late })));
     assert.equal(await tab.$$eval('.row[data-track="3"] .cell', (cells) => cells.length), 256);
-    assert.deepEqual(await tab.$$eval('.row[data-track="3"] .note', (ns) => ns.map((n) => n.textContent)), ["+5 more"]);
-    assert.equal(await tab.textContent('#files tbody tr:first-child td:nth-child(3)'), "whole");
+    assert.deepEqual(await tab.$$eval('.row[data-track="3"] .note', (ns) => ns.map((n) => n.textContent)), [w.more("5")]);
+    assert.equal(await tab.textContent('#files tbody tr:first-child td:nth-child(3)'), w.outcomes.whole()[0]);
     await closeTab(tab);
   });
 
@@ -359,49 +353,52 @@ describe("the map: every sector in the state the reader gives it, every sector t
       state: c.dataset.state, label: c.getAttribute("aria-label") })));
     const cell = (track, r, column) => cells.find((c) => c.track === track && c.r === r && (column === undefined || c.column === column)) ||
       { state: "none", label: "" };
+    const named = (track, c, h, r, n, stored, held, size, marks) =>
+      w.cellName({ c, h, r, n }, track, w.ordinal(stored), held, size, marks);
     const cases = [
       { what: "a good sector", track: 0, r: 1, state: "whole" },
-      { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted-data", label: / \+deleted-data$/ },
-      { what: "status 0xB0", track: 0, r: 3, state: "error-marked", label: / \+data-crc-error$/ },
-      { what: "the deleted mark", track: 0, r: 4, state: "deleted-data", label: / \+deleted$/ },
-      { what: "stored under another C", track: 0, r: 5, state: "off-track", label: /^R 5: \(9,0,5,1\) in track 0/ },
-      { what: "more data than its N says", track: 0, r: 6, state: "whole", label: /, stored 6th: 512 of 256 bytes$/ },
-      { what: "the 13th stored", track: 0, r: 13, state: "whole", label: /, stored 13th: 256 of 256 bytes$/ },
+      { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted-data", label: named(0, 0, 0, 2, 1, 2, "256", "256", " +deleted-data") },
+      { what: "status 0xB0", track: 0, r: 3, state: "error-marked", label: named(0, 0, 0, 3, 1, 3, "256", "256", " +data-crc-error") },
+      { what: "the deleted mark", track: 0, r: 4, state: "deleted-data", label: named(0, 0, 0, 4, 1, 4, "256", "256", " +deleted") },
+      { what: "stored under another C", track: 0, r: 5, state: "off-track", label: named(0, 9, 0, 5, 1, 5, "256", "256", "") },
+      { what: "more data than its N says", track: 0, r: 6, state: "whole", label: named(0, 0, 0, 6, 1, 6, "512", "256", "") },
+      { what: "the 13th stored", track: 0, r: 13, state: "whole", label: named(0, 0, 0, 13, 1, 13, "256", "256", "") },
       // Ordinals past 100 in track 2's headers.
-      ...[["101st", 100], ["102nd", 101], ["103rd", 102], ["111th", 110], ["112th", 111], ["113th", 112], ["121st", 120]].map(
-        ([word, column]) => ({ what: `the ${word} stored`, track: 2, r: column, column, label: new RegExp(`, stored ${word}: `) })),
+      ...[100, 101, 102, 110, 111, 112, 120].map((column) => ({ what: `the ${column + 1}th stored`, track: 2, r: column, column,
+                                                                 label: named(2, 1, 0, column, 0, column + 1, "0", "128", "") })),
       { what: "an error mark a search never returns", track: 0, r: 3, column: 13, state: "unreachable",
-        label: / \+data-crc-error \+shadowed$/ },
-      { what: "a sector the file cuts off", track: 3, r: 1, state: "cut-off", label: /: 924 of 1,024 bytes \+cut-off; read for DRIVER$/ },
+        label: named(0, 0, 0, 3, 1, 14, "256", "256", " +data-crc-error +shadowed") },
+      { what: "a sector the file cuts off", track: 3, r: 1, state: "cut-off",
+        label: named(3, 1, 1, 1, 3, 1, "924", "1,024", " +cut-off") + w.readFor("DRIVER") },
     ];
     const wrong = [];
     for (const c of cases) {
       const got = cell(c.track, c.r, c.column);
       if (c.state && got.state !== c.state) wrong.push(`${c.what}: ${got.state}, not ${c.state}`);
-      if (c.label && !c.label.test(got.label)) wrong.push(`${c.what}: "${got.label}"`);
+      if (c.label && c.label !== got.label) wrong.push(`${c.what}: "${got.label}"`);
     }
     assert.deepEqual(wrong, []);
     // The shared track is drawn once, in track 0's row, and referred to.
-    assert.equal(await tab.textContent('.row[data-track="1"] .note'), "same sectors as disk 0 track 0");
+    assert.equal(await tab.textContent('.row[data-track="1"] .note'), w.sameSectors(0, 0));
     assert.equal(cells.filter((c) => c.track === 1).length, 0);
-    assert.equal(await tab.textContent('.row[data-track="2"] .note'), "+1 more");
+    assert.equal(await tab.textContent('.row[data-track="2"] .note'), w.more("1"));
     const notes = async (track) => tab.$$eval(`.row[data-track="${track}"] .note`, (ns) => ns.map((n) => n.textContent));
-    assert.ok((await notes(4)).includes("entry inside the disk header"), `track 4: ${await notes(4)}`);
-    assert.deepEqual(await notes(5), ["entry past the end of the disk: no track"]);
+    assert.ok((await notes(4)).includes(w.insideHeader), `track 4: ${await notes(4)}`);
+    assert.deepEqual(await notes(5), [w.pastDisk]);
     // A track the cut reads that starts where another does is drawn with
     // that track's sectors and notes.
-    assert.deepEqual(await notes(12), ["+1 more", "same sectors as disk 0 track 2"]);
+    assert.deepEqual(await notes(12), [w.more("1"), w.sameSectors(0, 2)]);
     // The downloads are named after the image, without its last extension only.
     assert.equal(await tab.getAttribute("#zip", "data-name"), "states.v2-disk0-pieces.zip");
     assert.deepEqual(await tab.$$eval("#listing-links a", (as) => as.map((a) => a.download)),
                      ["states.v2-disk0-listing.txt", "states.v2-disk0-listing.json"]);
     // The name is Shift-JIS, and the size is the disk's.
     const size = image.readUInt32LE(0x1c).toLocaleString("en-US");
-    assert.equal(await tab.textContent("#disk option"), `0: "テスト咫" 2D, ${size} bytes`);
+    assert.equal(await tab.textContent("#disk option"), w.diskOption({ index: 0, media: "2D" }, "テスト咫", size));
     // The reader's warnings of its header: the byte, and a file 100 bytes short of the disk's size.
     assert.deepEqual(await tab.$$eval("#disks tbody td", (tds) => tds.slice(0, 6).map((td) => td.textContent)),
                      ["0", "テスト咫", "2D", "0xAB", size,
-                      "its size reaches past the end of the file; a write-protect byte of neither meaning"]);
+                      `${w.warnings["size-past-file"]}; ${w.warnings["write-protect-unknown"]}`]);
     // A sector's bytes: markup shown as text, the lead byte past 0x98 read
     // whole, and the status in capitals.
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
@@ -411,16 +408,18 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.match(first[3], /^<b> 咫\.&lt;/);
     await tab.click('.row[data-track="0"] .cell[data-r="3"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
-    assert.match(await tab.textContent("#sector p"), /; status 0xB0; error mark; marks: data-crc-error$/);
+    assert.ok((await tab.textContent("#sector p")).endsWith(w.sectorHeading({ track: 0, position: 2 }, {}, "", "", "", "0xB0",
+                                                                            w.states["error-marked"], ["data-crc-error"]).split("; ").slice(-3).join("; ")));
     await tab.click('.row[data-track="0"] .cell[data-column="13"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "13");
-    assert.equal(await tab.textContent("#sector p"), "Track 0, sector 14: ID (C 0, H 0, R 3, N 1); 256 bytes stored " +
-                 "(N 1 means 256), 256 in the file; status 0xB0; unreachable; marks: data-crc-error, shadowed");
+    assert.equal(await tab.textContent("#sector p"), w.sectorHeading({ track: 0, position: 13 }, { c: 0, h: 0, r: 3, n: 1 }, "256", "256",
+                                                                     "256", "0xB0", w.states.unreachable, ["data-crc-error", "shadowed"]));
     // The sector the file's end cuts off: its stored size against what the file holds.
     await tab.focus('.row[data-track="3"] .cell[data-r="1"]');
     await tab.keyboard.press("Enter");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
-    assert.match(await tab.textContent("#sector p"), /; 1,024 bytes stored \(N 3 means 1,024\), 924 in the file; /);
+    assert.equal(await tab.textContent("#sector p"), w.sectorHeading({ track: 3, position: 0 }, { c: 1, h: 1, r: 1, n: 3 }, "1,024", "1,024",
+                                                                     "924", "0x00", w.states["cut-off"], ["cut-off"]));
     // Down from the 13th cell of track 2 to track 3, whose row is shorter:
     // the focus goes to its last cell.
     await tab.focus('.row[data-track="2"] .cell[data-column="12"]');

@@ -2,7 +2,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { buildDisk, closeTab, cutNatively, drop, expectSameFiles, makeImage, open, serverUrl, usePage, writeImage } from "./harness.mjs";
+import { buildDisk, closeTab, cutNatively, drop, expectSameFiles, makeImage, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
 
 describe("never frozen, never raced: crafted files, newer files, several at once", () => {
   usePage();
@@ -65,7 +65,7 @@ describe("never frozen, never raced: crafted files, newer files, several at once
     tab.runs += 2;
     await tab.waitForSelector(`body[data-run="${tab.runs}"]`);
     const message = await tab.textContent("#message");
-    assert.match(message, /^sample\.d88: 1 disk\. 2 files were dropped; only the first, sample\.d88, is read\.$/);
+    assert.equal(message, `${w.lead("sample.d88", 1, false)} ${w.onlyFirst(2, true, "sample.d88")}`);
     await expectSameFiles(tab, cutNatively(sample), "the newer file");
     await tab.waitForTimeout(300);
     assert.match(await tab.textContent("#message"), /^sample\.d88/, "the older file never comes back");

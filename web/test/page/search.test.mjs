@@ -1,7 +1,7 @@
 // The search of a disk's sectors.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { buildDisk, closeTab, drop, layoutTracks, open, serverUrl, usePage, writeImage } from "./harness.mjs";
+import { buildDisk, closeTab, drop, layoutTracks, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
 
 describe("the search of a disk's sectors", () => {
   usePage();
@@ -28,43 +28,45 @@ describe("the search of a disk's sectors", () => {
       await tab.fill("#find", text);
       await tab.selectOption("#find-as", as);
       await tab.click('#find-form button[type="submit"]');
-      await tab.waitForFunction(() => !document.getElementById("found").textContent.startsWith("Looking"));
+      await tab.waitForFunction((looking) => document.getElementById("found").textContent !== looking, w.looking);
       return { found: await tab.textContent("#found"), hits: await tab.$$eval("#hits button", (bs) => bs.map((b) => b.textContent)) };
     };
+    const hit = (track, position, offset) => w.hit(track, w.ordinal(position), position, offset);
+    const found = (hits) => w.found([hits, String(hits)], [21, "21"], 0, false);
+    const not = (why, c) => w.nothingLookedFor(typeof w.patternWhy[why] === "function" ? w.patternWhy[why](c) : w.patternWhy[why]);
     const cases = [
-      { text: "83 66 83 42", as: "hex", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"] },
-      { text: "ABC", as: "ascii", hits: ["track 0, 1st stored sector (R 1), offset 0"], found: /^1 hit in 21 sectors of disk 0\.$/ },
-      { text: "ディスク", as: "sjis", hits: ["track 0, 1st stored sector (R 1), offset 3", "track 3, 2nd stored sector (R 2), offset 100"],
-        found: /^2 hits in 21 sectors of disk 0\.$/ },
-      { text: "≒", as: "sjis", hits: ["track 2, 3rd stored sector (R 3), offset 10"] },
-      { text: "ｱｲ", as: "sjis", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
-      { text: "b1 b2", as: "hex", hits: ["track 1, 1st stored sector (R 1), offset 254"] },
-      { text: "ZZZ", as: "ascii", hits: [], found: /^No hits in 21 sectors of disk 0\.$/ },
-      { text: "8", as: "hex", hits: [], found: /^Nothing looked for: hex bytes are pairs of the digits 0 to 9 and A to F\.$/ },
-      { text: "ディ", as: "ascii", hits: [], found: /^Nothing looked for: ASCII text is the printable characters from space to ~\.$/ },
-      { text: "", as: "hex", hits: [], found: /^Nothing looked for: nothing to find\.$/ },
-      { text: "A€", as: "sjis", hits: [], found: /^Nothing looked for: "€" has no Shift-JIS code\.$/ },
+      { text: "83 66 83 42", as: "hex", hits: [hit(0, 1, 3), hit(3, 2, 100)] },
+      { text: "ABC", as: "ascii", hits: [hit(0, 1, 0)], found: found(1) },
+      { text: "ディスク", as: "sjis", hits: [hit(0, 1, 3), hit(3, 2, 100)], found: found(2) },
+      { text: "≒", as: "sjis", hits: [hit(2, 3, 10)] },
+      { text: "ｱｲ", as: "sjis", hits: [hit(1, 1, 254)] },
+      { text: "b1 b2", as: "hex", hits: [hit(1, 1, 254)] },
+      { text: "ZZZ", as: "ascii", hits: [], found: found(0) },
+      { text: "8", as: "hex", hits: [], found: not("hex") },
+      { text: "ディ", as: "ascii", hits: [], found: not("ascii") },
+      { text: "", as: "hex", hits: [], found: not("nothing") },
+      { text: "A€", as: "sjis", hits: [], found: not("sjis", "€") },
     ];
     const wrong = [];
     for (const c of cases) {
       const got = await search(c.text, c.as);
       if (JSON.stringify(got.hits) !== JSON.stringify(c.hits)) wrong.push(`${c.text} as ${c.as}: ${JSON.stringify(got.hits)}`);
-      if (c.found && !c.found.test(got.found)) wrong.push(`${c.text} as ${c.as}: "${got.found}"`);
+      if (c.found && c.found !== got.found) wrong.push(`${c.text} as ${c.as}: "${got.found}"`);
     }
     assert.deepEqual(wrong, []);
     // The zeros of the sectors hold more hits than a search gives.
     const zeros = await search("00", "hex");
     assert.equal(zeros.hits.length, 1000);
-    assert.match(zeros.found, /^1,000 hits in \d sectors of disk 0; the search stopped there \(at most 1,000 hits from 20,000 sectors\)\.$/);
+    const stoppedAt = (n) => w.found([1000, "1,000"], [n, String(n)], 0, true, "1,000", "20,000");
+    assert.ok([...Array(10).keys()].some((n) => zeros.found === stoppedAt(n)), zeros.found);
     // The second hit opens track 3's R 2 with the eight bytes marked; Escape returns to the hit.
     await search("ディスク", "sjis");
     await tab.click("#hits li:nth-child(2) button");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
     assert.deepEqual(await tab.$$eval("#sector mark", (ms) => ms.map((m) => m.textContent)), sjis.map((b) => b.toString(16).padStart(2, "0")));
-    assert.equal(await tab.textContent("#detail"), "The bytes of track 3, 2nd stored sector, are shown below the map, " +
-                 "the bytes found marked at offset 100; Escape returns to it.");
+    assert.equal(await tab.textContent("#detail"), w.sectorShown(3, w.ordinal(2), 100));
     await tab.keyboard.press("Escape");
-    assert.match(await tab.evaluate(() => document.activeElement.textContent), /^track 3, 2nd stored sector/);
+    assert.equal(await tab.evaluate(() => document.activeElement.textContent), w.hit(3, w.ordinal(2), 2, 100));
     // A hit far down a long sector is scrolled into view.
     await search("XYZZY", "ascii");
     await tab.click("#hits li:first-child button");
