@@ -22,10 +22,28 @@ export const bytesText = (n) => {
 export const sectorSize = (n) => (n < 24 ? 128 << n : 0x7fffffff);
 
 // A name from the listing: each character stands for one byte; decoded as
-// Shift-JIS, the encoding of these disks.
+// Shift-JIS, the encoding of these disks, but a control byte (0x00 to 0x1F,
+// 0x7F), which would not show, is written \xNN, as d88ls writes it.
 export function decodeName(name) {
-  const bytes = Uint8Array.from(name, (c) => c.charCodeAt(0));
-  return new TextDecoder("shift_jis").decode(bytes);
+  const decoder = new TextDecoder("shift_jis");
+  const control = (code) => code < 0x20 || code === 0x7f;
+  let shown = "";
+  let run = [];
+  const flush = () => {
+    shown += decoder.decode(Uint8Array.from(run));
+    run = [];
+  };
+  for (const c of name) {
+    const code = c.charCodeAt(0);
+    if (!control(code)) {
+      run.push(code);
+      continue;
+    }
+    flush();
+    shown += `\\x${code.toString(16).padStart(2, "0").toUpperCase()}`;
+  }
+  flush();
+  return shown;
 }
 
 // The image's name without its extension, that the downloads' names start with.

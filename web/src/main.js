@@ -14,11 +14,22 @@ import { state, ui } from "./state.js";
 
 startLanguage(showAgain);
 
+// Puts away what the page showed of the disk shown before: a sector's or a
+// file's bytes, the line at the map's foot, a search's hits.
+function putAwayViews() {
+  ui.sector.hidden = true;
+  ui.sector.replaceChildren();
+  ui.detail.textContent = words.detailStart;
+  ui.found.textContent = "";
+  ui.hits.replaceChildren();
+}
+
 function received(run, data) {
   run.busy = false;
   if (data.kind === "opened") {
     run.disks = data.disks;
     showHashes(null);
+    putAwayViews();
     if (data.cut.result.noDisk !== null) {
       // No disk at all: dorvak's sentence, and no map or files to mislead.
       ui.result.hidden = true;
@@ -36,6 +47,7 @@ function received(run, data) {
     summarize(run);
     finished(run, data.cut.status);
   } else if (data.kind === "disk") {
+    putAwayViews();
     run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingText: data.listingText, listingJson: data.listingJson,
                 plan: data.plan };
     drawMap(run);
@@ -67,10 +79,8 @@ function received(run, data) {
 // open sector or file view and a search's hits are put away.
 function showAgain() {
   const run = state.current;
-  ui.detail.textContent = words.detailStart;
-  ui.found.textContent = "";
+  putAwayViews();
   if (!run || !run.map || !run.cut) return;
-  ui.sector.hidden = true;
   const shown = ui.disk.value;
   showDisks(run);
   ui.disk.value = shown;

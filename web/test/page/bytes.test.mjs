@@ -71,4 +71,48 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     assert.deepEqual(sjis, ["A".repeat(15) + "デ", "A".repeat(14) + "ス", "A".repeat(15)]);
     await closeTab(tab);
   });
+
+  // Nothing of an earlier file, or of the disk shown before, stays on screen:
+  // a sector's or a file's bytes, the line at the map's foot, a search's hits.
+  test("nothing stale: a new file or another disk puts away the bytes, the line at the foot and the hits", async () => {
+    const one = buildDisk({ name: "ONE", tracks: layoutTracks(80, 5, 3) });
+    const two = buildDisk({ name: "TWO", tracks: layoutTracks(40, 16, 1) });
+    const both = writeImage("stale.d88", Buffer.concat([one, two]));
+    const tab = await open(serverUrl);
+    const views = () => tab.evaluate(() => ({ sector: document.getElementById("sector").hidden,
+                                               detail: document.getElementById("detail").textContent,
+                                               hits: document.querySelectorAll("#hits li").length,
+                                               found: document.getElementById("found").textContent }));
+    const untouched = { sector: true, detail: w.detailStart, hits: 0, found: "" };
+    const wrong = [];
+    for (const [what, leave] of [["a new file", () => drop(tab, both)],
+                                 ["another disk", async () => {
+                                   await tab.selectOption("#disk", "1");
+                                   await tab.waitForSelector("body[data-map-disk='1']");
+                                 }]]) {
+      for (const [view, show] of [
+        ["a sector's bytes", async () => {
+          await tab.click('.row[data-track="12"] .cell[data-r="2"]');
+          await tab.waitForSelector("#sector:not([hidden]) table");
+        }],
+        ["a file's bytes", async () => {
+          await tab.click(`#files button[aria-label="${w.showBytes("MUS01")}"]`);
+          await tab.waitForSelector('#sector[data-file="MUS01"]');
+        }],
+        ["a search's hits", async () => {
+          await tab.fill("#find", "00 01");
+          await tab.click('#find-form button[type="submit"]');
+          await tab.waitForSelector("#hits li");
+        }],
+      ]) {
+        await drop(tab, both);
+        await show();
+        await leave();
+        const got = await views();
+        if (JSON.stringify(got) !== JSON.stringify(untouched)) wrong.push(`${view}, then ${what}: ${JSON.stringify(got)}`);
+      }
+    }
+    assert.deepEqual(wrong, []);
+    await closeTab(tab);
+  });
 });

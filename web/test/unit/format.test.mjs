@@ -35,7 +35,8 @@ test("sizes: grouped thousands, and the size an N stands for", () => {
 test("names: a listing's name of bytes read as Shift-JIS, a download's base", () => {
   const bytes = (codes) => String.fromCharCode(...codes);
   table("decodeName", [[bytes([0x44, 0x4f, 0x52]), "DOR"], [bytes([0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x9a, 0x40]), "テスト咫"],
-                       [bytes([0xb1, 0xb2]), "ｱｲ"], [bytes([0x83]), "\ufffd"]], decodeName);
+                       [bytes([0xb1, 0xb2]), "ｱｲ"], [bytes([0x83]), "\ufffd"],
+                       [bytes([0x41, 0x01, 0x83, 0x65, 0x7f]), "A\\x01テ\\x7F"]], decodeName);
   table("fileBase", [["game.d88", "game"], ["states.v2.d88", "states.v2"], ["noext", "noext"], [".d88", "image"]],
         (name) => fileBase({ file: { name } }));
   table("escapeHtml", [['<b a="1">&', "&lt;b a=&quot;1&quot;&gt;&amp;"], ["plain", "plain"]], escapeHtml);
