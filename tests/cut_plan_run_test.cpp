@@ -59,15 +59,26 @@ PlanResult RunPlanIn(const std::string& imagePath, const std::string& work, std:
     return plan;
 }
 
+// An image in a scratch folder, open with disk 0 selected, and an empty
+// folder beside it for the cuts.
+struct CutBench {
+    TempDir root;
+    std::string work = root.File("work");
+    D88File image;
+
+    explicit CutBench(const Bytes& bytes) {
+        const std::string path = root.File("disk.d88");
+        EXPECT_TRUE(WriteFile(path, bytes));
+        mkdir(work.c_str(), 0700);
+        EXPECT_TRUE(image.Open(path.c_str()) && image.SelectDisk(0));
+    }
+};
+
 // A cut that does not fit the staging buffer reads and writes nothing, and says so.
 TEST(CutFile, ACutMustFitItsBuffer) {
-    TempDir root;
-    const std::string imagePath = root.File("disk.d88");
-    WriteFile(imagePath, StandardDisk(80).Build());
-    const std::string work = root.File("work");
-    mkdir(work.c_str(), 0700);
-    D88File image;
-    ASSERT_TRUE(image.Open(imagePath.c_str()) && image.SelectDisk(0));
+    CutBench bench(StandardDisk(80).Build());
+    D88File& image = bench.image;
+    const std::string& work = bench.work;
     struct Case {
         int skip;
         int length;
@@ -97,13 +108,9 @@ TEST(CutFile, ACutMustFitItsBuffer) {
 // A cut whose run falls short tells the bytes it wanted of the step that
 // fell short: a whole sector, or what was left of the cut.
 TEST(CutFile, TheDamageLineTellsTheBytesWanted) {
-    TempDir root;
-    const std::string imagePath = root.File("disk.d88");
-    WriteFile(imagePath, StandardDiskWithTrack(3, {PatternSector(1, 1, 1, 3, 512)}).Build());
-    const std::string work = root.File("work");
-    mkdir(work.c_str(), 0700);
-    D88File image;
-    ASSERT_TRUE(image.Open(imagePath.c_str()) && image.SelectDisk(0));
+    CutBench bench(StandardDiskWithTrack(3, {PatternSector(1, 1, 1, 3, 512)}).Build());
+    D88File& image = bench.image;
+    const std::string& work = bench.work;
     struct Case {
         int skip, length;
         std::string err;

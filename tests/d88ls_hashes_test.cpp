@@ -14,14 +14,20 @@ using namespace dorvak;
 
 namespace {
 
-// The data hash of disk `disk` of `image`, as hex.
-std::string DataHash(const Bytes& image, int disk = 0) {
+// What hashing `image` finds; it holds until the next call.
+const FileHashes& Hashed(const Bytes& image) {
     ImageFile file(image);
     D88File reader;
     EXPECT_TRUE(reader.Open(file.Path().c_str()));
     static FileHashes hashes;
     static HashScratch scratch;
     EXPECT_TRUE(HashFile(reader, 1 << 20, scratch, &hashes));
+    return hashes;
+}
+
+// The data hash of disk `disk` of `image`, as hex.
+std::string DataHash(const Bytes& image, int disk = 0) {
+    const FileHashes& hashes = Hashed(image);
     EXPECT_GT(hashes.diskCount, disk);
     EXPECT_TRUE(hashes.disks[disk].dataHashed);
     char hex[2 * kSha1Size + 1];
@@ -87,12 +93,7 @@ TEST(DataHash, TheSameSectorsHashTheSame) {
 
 // The hashes of each disk as stored.
 std::vector<Digests> DiskDigests(const Bytes& image) {
-    ImageFile file(image);
-    D88File reader;
-    EXPECT_TRUE(reader.Open(file.Path().c_str()));
-    static FileHashes hashes;
-    static HashScratch scratch;
-    EXPECT_TRUE(HashFile(reader, 1 << 20, scratch, &hashes));
+    const FileHashes& hashes = Hashed(image);
     std::vector<Digests> digests;
     for (int d = 0; d < hashes.diskCount; ++d) {
         digests.push_back(hashes.disks[d].digests);
