@@ -1,13 +1,19 @@
 // The workers that read files: a file is read by a worker made from the
 // page itself, one at a time, the newest file always winning.
 import { state } from "./state.js";
-const workerUrl = URL.createObjectURL(new Blob([document.getElementById("worker-source").textContent], { type: "text/javascript" }));
+let workerUrl = null;
 
 let runNumber = 0;
 
 // A worker made ahead of the time one is stopped, so that its module is
-// compiled by the time the next file comes.
-let spare = new Worker(workerUrl);
+// compiled by the time the next file comes. The first is made once the page
+// has drawn itself, which it need not wait for.
+let spare = null;
+const newWorker = () => {
+  workerUrl ??= URL.createObjectURL(new Blob([document.getElementById("worker-source").textContent], { type: "text/javascript" }));
+  return new Worker(workerUrl);
+};
+setTimeout(() => { spare ??= newWorker(); });
 
 // Starts the reading of `file`. A worker that is done with an older file
 // takes the new one too (its module is warm); one still busy with an older
@@ -15,11 +21,12 @@ let spare = new Worker(workerUrl);
 // What the worker says of it goes to `received`; a worker that fails, to
 // `failed`, each only while the file is the one in hand.
 export function start(file, received, failed) {
+  spare ??= newWorker();
   let worker = state.current ? state.current.worker : spare;
   if (!state.current || state.current.busy) {
     if (state.current) state.current.worker.terminate();
     worker = spare;
-    spare = new Worker(workerUrl);
+    spare = newWorker();
   }
   const run = { file, worker, disks: null, map: null, cut: null, cuts: new Map(), started: performance.now(), number: ++runNumber,
                 busy: true };
