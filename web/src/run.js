@@ -1,13 +1,17 @@
 // The workers that read files: a file is read by a worker made from the
 // page itself, one at a time, the newest file always winning.
 import { state } from "./state.js";
-let workerUrl = null;
 
 let runNumber = 0;
 
+// The workers' script, the page's own worker source, made into a URL when
+// the first worker is made.
+let workerUrl = null;
+
 // A worker made ahead of the time one is stopped, so that its module is
-// compiled by the time the next file comes. The first is made once the page
-// has drawn itself, which it need not wait for.
+// compiled by the time the next file comes. The first is made just after
+// the page is ready for a file, which need not wait for it, or by the first
+// file, if that comes sooner.
 let spare = null;
 const newWorker = () => {
   workerUrl ??= URL.createObjectURL(new Blob([document.getElementById("worker-source").textContent], { type: "text/javascript" }));
