@@ -70,7 +70,7 @@ function rowCells(number, track, steps, withMissing) {
     const marks = s.marks.length ? " +" + s.marks.join(" +") : "";
     // The name starts with what the cell shows, its R.
     const text = words.cellName(s, number, words.ordinal(i + 1), bytesText(Math.min(s.present, s.dataSize)),
-                                bytesText(sectorSize(s.n)), marks);
+                                bytesText(sectorSize(s.n)), marks, words.states[state]);
     return { state, id: s, position: i, text, sector: s };
   });
   const missing = [];
@@ -83,7 +83,7 @@ function rowCells(number, track, steps, withMissing) {
       cells[index].text += step.read ? words.readFor(step.cut) : words.neededAfter(step.cut);
     } else if (index < 0 && withMissing) {
       missing.push({ state: "missing", id: step, step, position: -1,
-                     text: words.missingName(step, number, words.searchEnds[step.end]) });
+                     text: words.missingName(step, number, words.searchEnds[step.end], words.states.missing) });
     }
   }
   for (const cell of missing) {

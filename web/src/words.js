@@ -116,12 +116,13 @@ const en = {
   sameSectors: (disk, track) => `same sectors as disk ${disk} track ${track}`,
   insideHeader: "entry inside the disk header",
   pastDisk: "entry past the end of the disk: no track",
-  cellName: (s, track, stored, held, size, marks) => `R ${s.r}: (${s.c},${s.h},${s.r},${s.n}) in track ${track}, ` +
-    `stored ${stored}: ${held} of ${size} bytes${marks}`,
+  // A cell's name: its R first, as the cell shows it, and its state last.
+  cellName: (s, track, stored, held, size, marks, state) => `R ${s.r}: (${s.c},${s.h},${s.r},${s.n}) in track ${track}, ` +
+    `stored ${stored}: ${held} of ${size} bytes${marks}; ${state}`,
   readFor: (cut) => `; read for ${cut}`,
   neededAfter: (cut) => `; ${cut} needed this; its read stopped before it`,
-  missingName: (step, track, why) => `R ${step.r}: (${step.c},${step.h},${step.r},${step.n}) in track ${track}: ` +
-    `${step.cut} needs it; not found: ${why}`,
+  missingName: (step, track, why, state) => `R ${step.r}: (${step.c},${step.h},${step.r},${step.n}) in track ${track}: ` +
+    `${step.cut} needs it; not found: ${why}; ${state}`,
   noBytes: "no bytes to show.",
   notOnDisk: "This sector is not on the disk: no bytes to show; Escape returns to the map.",
   outlined: (name, count, mapDisk, cutDisk) => `${name}: ${count} sector${count === 1 ? "" : "s"} outlined in orange` +
@@ -315,12 +316,12 @@ const ja = {
   sameSectors: (disk, track) => `ディスク ${disk} のトラック ${track} と同じセクタ`,
   insideHeader: "エントリがディスクヘッダの中を指す",
   pastDisk: "エントリがディスクの外を指す: トラックなし",
-  cellName: (s, track, stored, held, size, marks) => `R ${s.r}: トラック ${track} の (${s.c},${s.h},${s.r},${s.n})、` +
-    `格納 ${stored}: ${size} バイト中 ${held} バイト${marks}`,
+  cellName: (s, track, stored, held, size, marks, state) => `R ${s.r}: トラック ${track} の (${s.c},${s.h},${s.r},${s.n})、` +
+    `格納 ${stored}: ${size} バイト中 ${held} バイト${marks}; ${state}`,
   readFor: (cut) => `; ${cut} のために読んだ`,
   neededAfter: (cut) => `; ${cut} に必要だったが、その前で読み込みが止まった`,
-  missingName: (step, track, why) => `R ${step.r}: トラック ${track} の (${step.c},${step.h},${step.r},${step.n}): ` +
-    `${step.cut} に必要; 見つからない: ${why}`,
+  missingName: (step, track, why, state) => `R ${step.r}: トラック ${track} の (${step.c},${step.h},${step.r},${step.n}): ` +
+    `${step.cut} に必要; 見つからない: ${why}; ${state}`,
   noBytes: "表示するバイトはありません。",
   notOnDisk: "このセクタはディスクにないため、表示するバイトはありません。Escape でマップに戻ります。",
   outlined: (name, count, mapDisk, cutDisk) => `${name}: ${count} 個のセクタをオレンジの枠で示しました` +

@@ -39,7 +39,7 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     // A cell tells its ID, size and the file it feeds when it takes the focus.
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
     assert.equal(await tab.textContent("#detail"),
-                 w.cellName({ c: 6, h: 0, r: 2, n: 3 }, 12, w.ordinal(2), "1,024", "1,024", "") + w.readFor("MUS01"));
+                 w.cellName({ c: 6, h: 0, r: 2, n: 3 }, 12, w.ordinal(2), "1,024", "1,024", "", w.states.whole) + w.readFor("MUS01"));
     if (language === "en") await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
     // Chosen, the cell shows its bytes.
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');

@@ -35,7 +35,8 @@ describe("the map: every sector in the state the reader gives it, every sector t
     const order = await tab.$$eval('.row[data-track="12"] .cell', (cells) => cells.map((c) => c.dataset.r));
     assert.deepEqual(order, ["1", "2", "3", "4", "5"]);
     // The short sector's size is told against the size its N implies.
-    assert.equal(await cellText(tab, 22, 4), w.cellName({ c: 11, h: 0, r: 4, n: 3 }, 22, w.ordinal(4), "512", "1,024", "") + w.readFor("MUS05"));
+    assert.equal(await cellText(tab, 22, 4),
+                 w.cellName({ c: 11, h: 0, r: 4, n: 3 }, 22, w.ordinal(4), "512", "1,024", "", w.states.short) + w.readFor("MUS05"));
     await tab.focus('.row[data-track="22"] .cell[data-r="4"]');
     await tab.keyboard.press("Enter");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "3");
@@ -156,7 +157,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     tracks[3] = Array.from({ length: 65535 }, (_, i) => ({ c: 1, h: 1, r: 100 + (i % 100), n: 3, size: 0, count: i === 0 ? 2 : 1 }));
     const tab = await open(serverUrl);
     const wrong = [];
-    const missing = (track, c, h, r, cut, end) => w.missingName({ c, h, r, n: 3, cut }, track, w.searchEnds[end]);
+    const missing = (track, c, h, r, cut, end) => w.missingName({ c, h, r, n: 3, cut }, track, w.searchEnds[end], w.states.missing);
     const cases = [
       { image: writeImage("searches.d88", image.subarray(0, image.length - (16 + 1024))), labels: [
         [12, 2, missing(12, 6, 0, 2, "MUS01", "count-ended")],
@@ -279,11 +280,11 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await drop(tab, writeImage("words.d88", buildDisk({ tracks })));
     assert.equal(await tab.textContent('.row[data-track="12"] .note'), w.noTrack);
     assert.equal(await tab.$$eval('.row[data-track="12"] .cell.missing', (cells) => cells.length), 4);
-    const noTrack12 = w.missingName({ c: 6, h: 0, r: 2, n: 3, cut: "MUS01" }, 12, w.searchEnds["no-track"]);
+    const noTrack12 = w.missingName({ c: 6, h: 0, r: 2, n: 3, cut: "MUS01" }, 12, w.searchEnds["no-track"], w.states.missing);
     assert.equal(await cellText(tab, 12, 2), noTrack12);
     const row22 = await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map((c) => [c.dataset.r, c.textContent]));
     assert.deepEqual(row22, [["1", "1"], ["3", "3"], ["2", "2"], ["4", "4"], ["5", "5"]]);
-    assert.equal(await cellText(tab, 22, 2), w.cellName({ c: 11, h: 0, r: 2, n: 3 }, 22, w.ordinal(3), "1,024", "1,024", "") +
+    assert.equal(await cellText(tab, 22, 2), w.cellName({ c: 11, h: 0, r: 2, n: 3 }, 22, w.ordinal(3), "1,024", "1,024", "", w.states.whole) +
                                              w.readFor("MUS04"));
     assert.equal(await tab.$$eval("#map .row.head .num", (nums) => nums.length), 0);
     assert.ok((await cellText(tab, 23, 2)).endsWith(w.neededAfter("MUS06")));
@@ -353,23 +354,23 @@ describe("the map: every sector in the state the reader gives it, every sector t
       state: c.dataset.state, label: c.getAttribute("aria-label") })));
     const cell = (track, r, column) => cells.find((c) => c.track === track && c.r === r && (column === undefined || c.column === column)) ||
       { state: "none", label: "" };
-    const named = (track, c, h, r, n, stored, held, size, marks) =>
-      w.cellName({ c, h, r, n }, track, w.ordinal(stored), held, size, marks);
+    const named = (track, c, h, r, n, stored, held, size, marks, state) =>
+      w.cellName({ c, h, r, n }, track, w.ordinal(stored), held, size, marks, w.states[state]);
     const cases = [
       { what: "a good sector", track: 0, r: 1, state: "whole" },
-      { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted-data", label: named(0, 0, 0, 2, 1, 2, "256", "256", " +deleted-data") },
-      { what: "status 0xB0", track: 0, r: 3, state: "error-marked", label: named(0, 0, 0, 3, 1, 3, "256", "256", " +data-crc-error") },
-      { what: "the deleted mark", track: 0, r: 4, state: "deleted-data", label: named(0, 0, 0, 4, 1, 4, "256", "256", " +deleted") },
-      { what: "stored under another C", track: 0, r: 5, state: "off-track", label: named(0, 9, 0, 5, 1, 5, "256", "256", "") },
-      { what: "more data than its N says", track: 0, r: 6, state: "whole", label: named(0, 0, 0, 6, 1, 6, "512", "256", "") },
-      { what: "the 13th stored", track: 0, r: 13, state: "whole", label: named(0, 0, 0, 13, 1, 13, "256", "256", "") },
+      { what: "status 0x10, deleted data", track: 0, r: 2, state: "deleted-data", label: named(0, 0, 0, 2, 1, 2, "256", "256", " +deleted-data", "deleted-data") },
+      { what: "status 0xB0", track: 0, r: 3, state: "error-marked", label: named(0, 0, 0, 3, 1, 3, "256", "256", " +data-crc-error", "error-marked") },
+      { what: "the deleted mark", track: 0, r: 4, state: "deleted-data", label: named(0, 0, 0, 4, 1, 4, "256", "256", " +deleted", "deleted-data") },
+      { what: "stored under another C", track: 0, r: 5, state: "off-track", label: named(0, 9, 0, 5, 1, 5, "256", "256", "", "off-track") },
+      { what: "more data than its N says", track: 0, r: 6, state: "whole", label: named(0, 0, 0, 6, 1, 6, "512", "256", "", "whole") },
+      { what: "the 13th stored", track: 0, r: 13, state: "whole", label: named(0, 0, 0, 13, 1, 13, "256", "256", "", "whole") },
       // Ordinals past 100 in track 2's headers.
       ...[100, 101, 102, 110, 111, 112, 120].map((column) => ({ what: `the ${column + 1}th stored`, track: 2, r: column, column,
-                                                                 label: named(2, 1, 0, column, 0, column + 1, "0", "128", "") })),
+                                                                 label: named(2, 1, 0, column, 0, column + 1, "0", "128", "", "short") })),
       { what: "an error mark a search never returns", track: 0, r: 3, column: 13, state: "unreachable",
-        label: named(0, 0, 0, 3, 1, 14, "256", "256", " +data-crc-error +shadowed") },
+        label: named(0, 0, 0, 3, 1, 14, "256", "256", " +data-crc-error +shadowed", "unreachable") },
       { what: "a sector the file cuts off", track: 3, r: 1, state: "cut-off",
-        label: named(3, 1, 1, 1, 3, 1, "924", "1,024", " +cut-off") + w.readFor("DRIVER") },
+        label: named(3, 1, 1, 1, 3, 1, "924", "1,024", " +cut-off", "cut-off") + w.readFor("DRIVER") },
     ];
     const wrong = [];
     for (const c of cases) {
