@@ -4,12 +4,16 @@ import { words } from "./words.js";
 import { state, ui } from "./state.js";
 
 // The message under the picker; a note about the files given stays with it.
-// A sentence of dorvak's own is `english`, as dorvak prints it.
+// A sentence of dorvak's own is `english`, as dorvak prints it. A screen
+// reader is told it, in the page's one live region for what befell a file.
 export function say(text, problem = false, english = false) {
   ui.message.textContent = state.current && state.current.note ? `${text} ${state.current.note}` : text;
+  ui.heard.textContent = ui.message.textContent;
   ui.message.classList.toggle("problem", problem);
-  if (english) ui.message.lang = "en";
-  else ui.message.removeAttribute("lang");
+  for (const element of [ui.message, ui.heard]) {
+    if (english) element.lang = "en";
+    else element.removeAttribute("lang");
+  }
 }
 
 // Words of dorvak's own, in English as it prints them.
@@ -52,5 +56,7 @@ export function summarize(run) {
     p.append(...[parts].flat());
     return p;
   }));
+  // Heard once, as one message: the file, what the disk is, how its files came out.
+  ui.heard.textContent = [ui.message.textContent, ...[...ui.summary.children].map((p) => p.textContent)].join(" ");
   ui.summary.dataset.layout = sameDisk && run.cut.result.verdict === "other-layout" ? "other" : "plan";
 }

@@ -148,6 +148,19 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
     assert.deepEqual(found, []);
   });
 
+  // One live region tells what befell a file, once: its name and disks,
+  // what the disk is, and how its files came out.
+  test("a screen reader hears, once, what the file is and how its files came out", async () => {
+    const tab = await open(serverUrl);
+    await drop(tab, makeImage("damaged"));
+    const summary = await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent));
+    assert.equal(await tab.textContent("#heard"), [w.lead("damaged.d88", 1, false), ...summary].join(" "));
+    assert.equal(await tab.getAttribute("#heard", "role"), "status");
+    assert.equal(await tab.getAttribute("#message", "role"), null);
+    assert.equal(await tab.getAttribute("#summary", "aria-live"), null);
+    await closeTab(tab);
+  });
+
   test("a 390 px phone: nothing runs off the screen, and the map's cells are 24 px targets", async () => {
     const tab = await open(serverUrl, { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
     await drop(tab, makeImage("sample"));

@@ -50,7 +50,7 @@ const names = /^\+?(deleted(-data|-0x[0-9A-F]{2})?|id-crc-error|data-crc-error|n
 // names, numbers, IDs) and the words of dorvak and d88ls (marked lang="en").
 async function wordsNotInTable(tab, table) {
   const texts = await tab.evaluate(() => {
-    const skip = (element) => element.closest("#console, #sector tbody, code, [lang='en'], #disks td:nth-child(2), script, style, [hidden]");
+    const skip = (element) => element.closest("#console, #sector tbody, code, [lang='en'], #disks td:nth-child(2), #heard, script, style, [hidden]");
     const found = [];
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
