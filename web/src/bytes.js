@@ -1,6 +1,6 @@
 // A sector's or a file's bytes as hex, ASCII and Shift-JIS, in the panel
 // that comes into view and takes the focus.
-import { bytesText, escapeHtml, sectorSize, shiftJisLines } from "./format.js";
+import { bytesText, escapeHtml, sectorSize, shiftJisCharacters } from "./format.js";
 import { words } from "./words.js";
 import { ui } from "./state.js";
 
@@ -26,25 +26,25 @@ export function showSector(run, { request, length, bytes }) {
   if (marked) marked.scrollIntoView({ block: "center" });
 }
 
-// Bytes as hex, ASCII and Shift-JIS text, sixteen a line; `before(at)` may
+// Bytes as hex, ASCII and Shift-JIS text, sixteen a line, the bytes
+// `marked(at)` says marked in all three; `before(at)` may
 // give a line of words to stand before the line at `at`, and `kind(at)` a
 // class for that line.
 function bytesTable(bytes, before = () => null, kind = () => "", marked = () => false) {
   const table = document.createElement("table");
-  const sjisLines = shiftJisLines(bytes, 16);
+  const sjisLines = shiftJisCharacters(bytes, 16);
+  const shown = (text, mark) => (mark ? `<mark>${escapeHtml(text)}</mark>` : escapeHtml(text));
   const rows = [];
   for (let at = 0; at < bytes.length; at += 16) {
     const line = bytes.subarray(at, at + 16);
-    const hex = Array.from(line, (b, i) => {
-      const text = b.toString(16).padStart(2, "0");
-      return marked(at + i) ? `<mark>${text}</mark>` : text;
-    }).join(" ");
-    const ascii = Array.from(line, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : ".")).join("");
-    const sjis = sjisLines[at / 16];
+    const hex = Array.from(line, (b, i) => shown(b.toString(16).padStart(2, "0"), marked(at + i))).join(" ");
+    const ascii = Array.from(line, (b, i) => shown(b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : ".", marked(at + i))).join("");
+    // A character is marked when any of its bytes is.
+    const sjis = sjisLines[at / 16].map((c) => shown(c.text, [...Array(c.length).keys()].some((k) => marked(c.at + k)))).join("");
     const note = before(at);
     if (note) rows.push(`<tr class="mark"><td></td><td colspan="3">${escapeHtml(note)}</td></tr>`);
-    rows.push(`<tr class="${kind(at)}"><td>${at.toString(16).padStart(4, "0")}</td><td>${hex}</td><td>${escapeHtml(ascii)}</td>` +
-              `<td>${escapeHtml(sjis)}</td></tr>`);
+    rows.push(`<tr class="${kind(at)}"><td>${at.toString(16).padStart(4, "0")}</td><td>${hex}</td><td>${ascii}</td>` +
+              `<td>${sjis}</td></tr>`);
   }
   const heads = words.bytesColumns.map((column) => `<th>${escapeHtml(column)}</th>`).join("");
   table.innerHTML = `<thead><tr>${heads}</tr></thead><tbody>${rows.join("")}</tbody>`;

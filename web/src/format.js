@@ -80,23 +80,28 @@ export function planByTrack(plan) {
 // True for what is no character (U+FFFD) or a control (U+0000 to U+001F, U+007F).
 const shownAsDot = (text) => [...text].some((c) => c <= "\u001f" || c === "\u007f" || c === "\ufffd");
 
-// Shift-JIS text of `bytes`, one string a line of `width` bytes: a character
-// is shown whole on the line where its first byte stands, so one split by a
-// line's end is not lost; what is no character, or a control, is ".".
-export function shiftJisLines(bytes, width) {
+// The Shift-JIS characters of `bytes`, a list a line of `width` bytes, each
+// with where its bytes start and how many they are: a character is on the
+// line where its first byte stands, so one split by a line's end is not
+// lost; what is no character, or a control, is ".".
+export function shiftJisCharacters(bytes, width) {
   const decoder = new TextDecoder("shift_jis");
   const lines = [];
-  for (let at = 0; at < bytes.length; at += width) lines.push("");
+  for (let at = 0; at < bytes.length; at += width) lines.push([]);
   for (let at = 0; at < bytes.length;) {
     const b = bytes[at];
     const lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
     const length = lead && at + 1 < bytes.length ? 2 : 1;
     const text = decoder.decode(bytes.subarray(at, at + length));
-    lines[Math.floor(at / width)] += shownAsDot(text) ? "." : text;
+    lines[Math.floor(at / width)].push({ text: shownAsDot(text) ? "." : text, at, length });
     at += length;
   }
   return lines;
 }
+
+// The same as text, one string a line.
+export const shiftJisLines = (bytes, width) =>
+  shiftJisCharacters(bytes, width).map((line) => line.map((character) => character.text).join(""));
 
 export function escapeHtml(text) {
   return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);

@@ -63,7 +63,12 @@ describe("the search of a disk's sectors", () => {
     await search("ディスク", "sjis");
     await tab.click("#hits li:nth-child(2) button");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
-    assert.deepEqual(await tab.$$eval("#sector mark", (ms) => ms.map((m) => m.textContent)), sjis.map((b) => b.toString(16).padStart(2, "0")));
+    // The bytes found are marked in all three columns: eight hex bytes, their
+    // ASCII, and the four characters of their Shift-JIS.
+    const marks = (column) => tab.$$eval(`#sector tbody td:nth-child(${column}) mark`, (ms) => ms.map((m) => m.textContent).join(""));
+    assert.equal(await marks(2), sjis.map((b) => b.toString(16).padStart(2, "0")).join(""));
+    assert.equal(await marks(3), ".f.B.X.N");
+    assert.equal(await marks(4), "ディスク");
     assert.equal(await tab.textContent("#detail"), w.sectorShown(3, w.ordinal(2), 100));
     await tab.keyboard.press("Escape");
     assert.equal(await tab.evaluate(() => document.activeElement.textContent), w.hit(3, w.ordinal(2), 2, 100));

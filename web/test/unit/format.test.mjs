@@ -3,7 +3,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import { bytesText, decodeName, escapeHtml, fileBase, noDiskSentence, parseListing, patternBytes, planByTrack, sectorSize,
-         shiftJisLines } from "../../src/format.js";
+         shiftJisCharacters, shiftJisLines } from "../../src/format.js";
 import { firstLanguage, tables, useLanguage } from "../../src/words.js";
 
 // Checks each [input, expected] row of a table and reports every bad row.
@@ -53,6 +53,9 @@ test("Shift-JIS lines: a character split by a line's end is shown whole on its f
     [[], []],
   ];
   table("shiftJisLines", rows, (codes) => shiftJisLines(Uint8Array.from(codes), 2));
+  // Each character knows its bytes, for marking what a search found.
+  assert.deepEqual(shiftJisCharacters(Uint8Array.of(0x41, 0x83, 0x65, 0x42), 2),
+                   [[{ text: "A", at: 0, length: 1 }, { text: "テ", at: 1, length: 2 }], [{ text: "B", at: 3, length: 1 }]]);
 });
 
 test("what a search looks for: hex pairs, ASCII, Shift-JIS, or why it is nothing", () => {
