@@ -1,6 +1,6 @@
 // The search of the shown disk's sectors for hex bytes, ASCII or Shift-JIS
 // text, and its hits.
-import { bytesText, patternBytes } from "./format.js";
+import { bytesText, escapeHtml, patternBytes, shiftJisCharacters } from "./format.js";
 import { words } from "./words.js";
 import { ask } from "./run.js";
 import { state, ui } from "./state.js";
@@ -19,7 +19,21 @@ ui.findForm.addEventListener("submit", (event) => {
   ask(state.current, { kind: "find", disk: state.current.map.disk, pattern: pattern.bytes });
 });
 
-// The hits of a search, each a button that opens its sector at the hit.
+// The text around a hit, as Shift-JIS, the bytes found marked.
+function aroundHit(hit, length) {
+  const characters = shiftJisCharacters(hit.around, hit.around.length)[0] || [];
+  const found = (c) => c.at + c.length > hit.before && c.at < hit.before + length;
+  const text = document.createElement("span");
+  text.className = "around";
+  const first = characters.findIndex(found);
+  const last = characters.findLastIndex(found);
+  const part = (from, to) => escapeHtml(characters.slice(from, to).map((c) => c.text).join(""));
+  text.innerHTML = first < 0 ? part(0) : `${part(0, first)}<mark>${part(first, last + 1)}</mark>${part(last + 1)}`;
+  return text;
+}
+
+// The hits of a search, each a button that opens its sector at the hit,
+// beside the text around it.
 export function showHits(run, { request, hits, searched, stopped, mostHits, mostSectors }) {
   if (request.disk !== run.map.disk) return;
   const length = request.pattern.length;
@@ -35,7 +49,7 @@ export function showHits(run, { request, hits, searched, stopped, mostHits, most
                  state: s.state, hit: { offset: hit.offset, length } });
     };
     const item = document.createElement("li");
-    item.append(button);
+    item.append(button, " ", aroundHit(hit, length));
     return item;
   }));
 }

@@ -99,6 +99,7 @@ function trackBytes(Module, disk, track, count) {
 // once): at most kMostHits hits, from at most kMostSectors sectors.
 const kMostHits = 1000;
 const kMostSectors = 20000;
+const kAround = 8;
 function findBytes(Module, disk, pattern) {
   const listing = JSON.parse(text(Module, "dorvak_listing", ["number"], [disk]));
   const found = { hits: [], searched: 0, stopped: false, mostHits: kMostHits, mostSectors: kMostSectors };
@@ -115,7 +116,12 @@ function findBytes(Module, disk, pattern) {
       for (let at = 0; bytes && at + pattern.length <= bytes.length && found.hits.length < kMostHits; ++at) {
         let k = 0;
         while (k < pattern.length && bytes[at + k] === pattern[k]) ++k;
-        if (k === pattern.length) found.hits.push({ track: track.track, position, offset: at, sector: sectors[position] });
+        if (k === pattern.length) {
+          // The bytes around the hit, up to kAround on either side, to show it in its text.
+          const from = Math.max(0, at - kAround);
+          found.hits.push({ track: track.track, position, offset: at, sector: sectors[position],
+                            around: bytes.slice(from, at + pattern.length + kAround), before: at - from });
+        }
       }
     }
   }

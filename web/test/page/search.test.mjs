@@ -61,6 +61,9 @@ describe("the search of a disk's sectors", () => {
     assert.ok([...Array(10).keys()].some((n) => zeros.found === stoppedAt(n)), zeros.found);
     // The second hit opens track 3's R 2 with the eight bytes marked; Escape returns to the hit.
     await search("ディスク", "sjis");
+    // Each hit is shown in the text around it, the bytes found marked.
+    assert.equal(await tab.textContent("#hits li:first-child .around"), "ABCディスク........");
+    assert.equal(await tab.textContent("#hits li:first-child .around mark"), "ディスク");
     await tab.click("#hits li:nth-child(2) button");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
     // The bytes found are marked in all three columns: eight hex bytes, their
