@@ -137,7 +137,7 @@ TEST(CommandLine, ImageThatCannotBeOpenedOnATerminal) {
         command += "'" + word + "' ";
     }
     const RunResult run =
-        ::Run({"script", "-qec", command, "/dev/null"}, work.Path(), {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}});
+        RunCommand({"script", "-qec", command, "/dev/null"}, work.Path(), {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}});
     EXPECT_EQ(run.status, 1);
     const std::string sentence = kUtf8.substr(0, kUtf8.size() - 1);
     EXPECT_NE(run.out.find(sentence), std::string::npos) << run.out;

@@ -933,7 +933,7 @@ TEST(CutPlan, AStandardStreamIsNeverAnOutputOnWindows) {
         WriteFile(cut.root.File("image/disk.d88"), StandardDisk(80).Build());
         std::vector<std::string> args = command;
         args.insert(args.end(), {"cmd", "/c", exe + " ..\\image\\disk.d88 " + c.redirection});
-        cut.run = ::Run(args, cut.work, {{"LC_ALL", "C"}});
+        cut.run = RunCommand(args, cut.work, {{"LC_ALL", "C"}});
         EXPECT_EQ(cut.run.status, 1) << c.redirection;
         const std::string told = ConsoleText(std::string("dorvak: not writing ") + c.name + ": it is " + c.stream + "\n");
         const std::string other = std::string(c.stream) == "standard output" ? cut.run.err : cut.run.out;

@@ -43,6 +43,19 @@ std::string ReachableCopy(const std::string& binary) {
     return error ? binary : copy;
 }
 
+RunResult RunCommand(const std::vector<std::string>& command, const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& env, const Stdout& out, RunAs as) {
+    RunResult result = Run(command, cwd, env, out, as);
+    // Wine's own client now and then loses its server while it starts the
+    // program ("wine client error:0: recvmsg: Connection reset by peer", on a
+    // terminal among its output): the program never ran, and the run is made
+    // once more.
+    if (TargetIsWindows() && (result.err + result.out).find("wine client error") != std::string::npos) {
+        result = Run(command, cwd, env, out, as);
+    }
+    return result;
+}
+
 RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
                      const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::pair<std::string, std::string>>& env, const Stdout& out, RunAs as) {
@@ -51,14 +64,7 @@ RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
         std::string& binary = command[command.size() - args.size() - 1];
         binary = ReachableCopy(binary);
     }
-    RunResult result = Run(command, cwd, env, out, as);
-    // Wine's own client now and then loses its server while it starts the
-    // program ("wine client error:0: recvmsg: Connection reset by peer"): the
-    // program never ran, and the run is made once more.
-    if (TargetIsWindows() && result.err.find("wine client error") != std::string::npos) {
-        result = Run(command, cwd, env, out, as);
-    }
-    return result;
+    return RunCommand(command, cwd, env, out, as);
 }
 
 bool TargetIsWindows() { return Env("DORVAK_TARGET") == "windows"; }

@@ -14,6 +14,13 @@
 std::vector<std::string> ProgramCommand(const std::string& envBinary, const std::string& builtIn,
                                         const std::vector<std::string>& args);
 
+// Runs `command` as Run does; a Windows run that Wine's own client lost
+// before the program started is made once more.
+RunResult RunCommand(const std::vector<std::string>& command, const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout,
+                     RunAs as = RunAs::kTestUser);
+
+// Runs the program under test with `args` (see ProgramCommand), as RunCommand does.
 RunResult RunProgram(const std::string& envBinary, const std::string& builtIn,
                      const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::pair<std::string, std::string>>& env = {}, const Stdout& out = kCapturedStdout,
