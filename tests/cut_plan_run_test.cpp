@@ -72,12 +72,19 @@ struct CutBench {
         mkdir(work.c_str(), 0700);
         EXPECT_TRUE(image.Open(path.c_str()) && image.SelectDisk(0));
     }
+
+    // Cuts X from (1,1,1,3) of track 3, `skip` and `length` bytes, in the
+    // folder for the cuts; its console lines go to `out` and `err`.
+    CutResult CutX(int skip, int length, std::string* out, std::string* err) {
+        CutResult result{};
+        RunIn(work, [&] { result = CutFile(image, "X", 3, 1, 1, 1, 3, skip, length); }, out, err);
+        return result;
+    }
 };
 
 // A cut that does not fit the staging buffer reads and writes nothing, and says so.
 TEST(CutFile, ACutMustFitItsBuffer) {
     CutBench bench(StandardDisk(80).Build());
-    D88File& image = bench.image;
     const std::string& work = bench.work;
     struct Case {
         int skip;
@@ -90,8 +97,7 @@ TEST(CutFile, ACutMustFitItsBuffer) {
         const std::string what = std::to_string(c.skip) + " + " + std::to_string(c.length);
         std::string out;
         std::string err;
-        CutResult result{};
-        RunIn(work, [&] { result = CutFile(image, "X", 3, 1, 1, 1, 3, c.skip, c.length); }, &out, &err);
+        const CutResult result = bench.CutX(c.skip, c.length, &out, &err);
         EXPECT_EQ(result.written, c.fits) << what;
         EXPECT_EQ(ListFolder(work).size(), c.fits ? 1u : 0u) << what;
         EXPECT_EQ(err.empty() || err.find("dorvak: X: ") == 0, true) << what << ": " << err;
@@ -109,7 +115,6 @@ TEST(CutFile, ACutMustFitItsBuffer) {
 // fell short: a whole sector, or what was left of the cut.
 TEST(CutFile, TheDamageLineTellsTheBytesWanted) {
     CutBench bench(StandardDiskWithTrack(3, {PatternSector(1, 1, 1, 3, 512)}).Build());
-    D88File& image = bench.image;
     const std::string& work = bench.work;
     struct Case {
         int skip, length;
@@ -121,8 +126,7 @@ TEST(CutFile, TheDamageLineTellsTheBytesWanted) {
         const std::string what = std::to_string(c.skip) + " + " + std::to_string(c.length);
         std::string out;
         std::string err;
-        CutResult result{};
-        RunIn(work, [&] { result = CutFile(image, "X", 3, 1, 1, 1, 3, c.skip, c.length); }, &out, &err);
+        const CutResult result = bench.CutX(c.skip, c.length, &out, &err);
         EXPECT_FALSE(result.whole) << what;
         EXPECT_EQ(result.read, 512 - c.skip) << what;
         EXPECT_EQ(err, c.err) << what;
