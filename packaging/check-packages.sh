@@ -7,9 +7,9 @@
 #       another project against the installed library through pkg-config and
 #       through find_package, and removes both again.
 #   packaging/check-packages.sh zip BUILD_DIR WINDOWS_BUILD_DIR
-#       unpacks the Windows zip, checks that its dorvak.exe is the one the
-#       Windows build's tests ran, and runs d88ls's end-to-end tests against
-#       its d88ls.exe under Wine (WINEPREFIX set up by the caller).
+#       unpacks the Windows zip and runs the end-to-end tests of dorvak and
+#       d88ls against its .exe files under Wine (WINEPREFIX set up by the
+#       caller): the programs a user unpacks are the ones tested.
 #   packaging/check-packages.sh library BUILD_DIR
 #       installs into a scratch prefix, compiles each installed header alone
 #       with every warning an error, builds the consumer program there with
@@ -96,8 +96,7 @@ case "$what" in
       grep -q "Copyright (c) .* $holder" "$unpacked/LICENSE.txt" || fail "LICENSE.txt lacks the notice of $holder"
     done
     export DORVAK_LAUNCHER=wine DORVAK_TARGET=windows
-    # The zip's dorvak.exe is the one the Windows build's tests ran; d88ls.exe is tested here.
-    cmp "$unpacked/dorvak.exe" "$3/dorvak.exe" || fail "the zip's dorvak.exe is not the one built"
+    DORVAK_BIN=$unpacked/dorvak.exe "$build/tests/tool_tests"
     DORVAK_LS_BIN=$unpacked/d88ls.exe "$build/tests/ls_tests"
     ;;
   library)
