@@ -1,5 +1,6 @@
 // A sector's or a file's bytes as hex, ASCII and Shift-JIS, in the panel
-// that comes into view and takes the focus.
+// that opens beside the map on a wide window and over it on a narrow one,
+// takes the focus and closes back to where it was opened from.
 import { bytesText, escapeHtml, sectorSize, shiftJisCharacters } from "./format.js";
 import { words } from "./words.js";
 import { ui } from "./state.js";
@@ -12,18 +13,17 @@ export function showSector(run, { request, length, bytes }) {
   heading.append(words.sectorHeading(request, s, bytesText(s.dataSize), bytesText(sectorSize(s.n)), bytesText(Math.max(length, 0)),
     `0x${s.status.toString(16).padStart(2, "0").toUpperCase()}`, words.states[request.state], s.marks));
   const hit = request.hit;
-  ui.sector.replaceChildren(heading, bytesTable(bytes, () => null, () => "",
-                                                hit ? (at) => at >= hit.offset && at < hit.offset + hit.length : () => false));
-  ui.sector.hidden = false;
+  ui.sectorBytes.replaceChildren(heading, bytesTable(bytes, () => null, () => "",
+                                                     hit ? (at) => at >= hit.offset && at < hit.offset + hit.length : () => false));
   ui.sector.dataset.track = request.track;
   ui.sector.dataset.position = request.position;
   delete ui.sector.dataset.file;
   // A sector opened from a search's hit returns to the hit.
   if (!request.hit) ui.sector.returnTo = null;
   openSector(words.sectorShown(request.track, words.ordinal(request.position + 1), hit ? hit.offset : null));
-  // The found bytes are brought to the middle of the window, not left at its edge.
-  const marked = ui.sector.querySelector("mark");
-  if (marked) marked.scrollIntoView({ block: "center" });
+  // The found bytes are brought to the middle of the panel, not left at its edge.
+  const marked = ui.sectorBytes.querySelector("mark");
+  if (marked) marked.scrollIntoView({ block: "center", inline: "nearest" });
 }
 
 // Bytes as hex, ASCII and Shift-JIS text, sixteen a line, the bytes
@@ -82,8 +82,7 @@ export function showFile(run, name, button) {
     }
     return lines.length ? lines.join("; ") : null;
   };
-  ui.sector.replaceChildren(heading, bytesTable(piece.bytes, before, (at) => (at + 16 > cut.read ? "zeros" : "")));
-  ui.sector.hidden = false;
+  ui.sectorBytes.replaceChildren(heading, bytesTable(piece.bytes, before, (at) => (at + 16 > cut.read ? "zeros" : "")));
   ui.sector.dataset.file = name;
   delete ui.sector.dataset.track;
   delete ui.sector.dataset.position;
@@ -91,16 +90,37 @@ export function showFile(run, name, button) {
   openSector(words.fileShown(name));
 }
 
-// The sector's panel comes into view and takes the focus; one short sentence
-// is announced, never the bytes themselves.
+// The panel opens and takes the focus; one short sentence is announced,
+// never the bytes themselves. Where the byte columns are wider than the
+// panel, a line above them says they scroll.
 export function openSector(sentence) {
+  ui.sector.hidden = false;
+  ui.work.classList.add("reading");
   ui.detail.textContent = sentence;
-  ui.sector.scrollIntoView({ block: "nearest" });
-  ui.sector.focus({ preventScroll: true });
+  const table = ui.sectorBytes.querySelector("table");
+  if (table && table.scrollWidth > ui.sectorBytes.clientWidth) {
+    table.before(Object.assign(document.createElement("p"), { className: "scroll-hint", textContent: words.scrollHint }));
+  }
+  ui.sectorBytes.scrollTop = 0;
+  ui.sectorBytes.focus({ preventScroll: true });
 }
+
+// Closes the panel; with `back`, the focus goes back to what opened it, or
+// to the map's cell.
+export function closeSector(back = true) {
+  const wasOpen = !ui.sector.hidden;
+  ui.sector.hidden = true;
+  ui.work.classList.remove("reading");
+  ui.sectorBytes.replaceChildren();
+  const to = ui.sector.returnTo && ui.sector.returnTo.isConnected ? ui.sector.returnTo : ui.map.querySelector('.cell[tabindex="0"]');
+  ui.sector.returnTo = null;
+  if (back && wasOpen && to) to.focus();
+}
+
+ui.closeSector.addEventListener("click", () => closeSector());
 
 ui.sector.addEventListener("keydown", (event) => {
   if (event.key !== "Escape") return;
-  const back = ui.sector.returnTo || ui.map.querySelector('.cell[tabindex="0"]');
-  if (back) back.focus();
+  event.preventDefault();
+  closeSector();
 });

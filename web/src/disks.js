@@ -4,6 +4,7 @@ import { bytesText, decodeName } from "./format.js";
 import { words } from "./words.js";
 import { fileStates } from "./files.js";
 import { ask } from "./run.js";
+import { closeSector } from "./bytes.js";
 import { ui } from "./state.js";
 
 export function showDisks(run) {
@@ -15,7 +16,7 @@ export function showDisks(run) {
   ui.disk.value = "0";
   showDiskTable(run);
   ui.disk.onchange = () => {
-    ui.sector.hidden = true;
+    closeSector(false);
     ask(run, { kind: "disk", disk: Number(ui.disk.value) });
   };
   offerCutOf(run);

@@ -3,7 +3,7 @@
 import { noDiskSentence, parseListing } from "./format.js";
 import { words } from "./words.js";
 import { drawMap } from "./map.js";
-import { showSector } from "./bytes.js";
+import { closeSector, showSector } from "./bytes.js";
 import { showHits } from "./search.js";
 import { showCut, showHashes } from "./files.js";
 import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
@@ -17,11 +17,11 @@ startLanguage(showAgain);
 // Puts away what the page showed of the disk shown before: a sector's or a
 // file's bytes, the line at the map's foot, a search's hits.
 function putAwayViews() {
-  ui.sector.hidden = true;
-  ui.sector.replaceChildren();
+  closeSector(false);
   ui.detail.textContent = words.detailStart;
   ui.found.textContent = "";
   ui.hits.replaceChildren();
+  ui.hits.hidden = true;
 }
 
 function received(run, data) {
@@ -38,22 +38,29 @@ function received(run, data) {
       return;
     }
     ui.result.hidden = false;
-    run.map = { disk: 0, ...data.first, listing: parseListing(data.first.listingJson) };
+    // The files and what came of them, at once; the map when its listing comes.
+    run.map = { disk: 0, plan: data.plan, listing: null };
     run.cut = data.cut;
     run.cuts.set(0, data.cut);
     showDisks(run);
-    drawMap(run);
+    ui.map.replaceChildren();
     showCut(run);
     summarize(run);
-    finished(run, data.cut.status);
+    document.body.dataset.zipMs = (performance.now() - run.started).toFixed(1);
   } else if (data.kind === "disk") {
-    putAwayViews();
+    const first = run.map.listing === null;
+    if (!first) putAwayViews();
     run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingText: data.listingText, listingJson: data.listingJson,
                 plan: data.plan };
-    drawMap(run);
-    offerCutOf(run);
-    summarize(run);
-    document.body.dataset.mapDisk = data.disk;
+    drawMap(run, () => {
+      if (first) {
+        finished(run, run.cut.status);
+        return;
+      }
+      offerCutOf(run);
+      summarize(run);
+      document.body.dataset.mapDisk = data.disk;
+    });
   } else if (data.kind === "cut") {
     run.cut = data.cut;
     run.cuts.set(data.cut.disk, data.cut);
@@ -84,7 +91,7 @@ function showAgain() {
   const shown = ui.disk.value;
   showDisks(run);
   ui.disk.value = shown;
-  drawMap(run);
+  if (run.map.listing) drawMap(run, () => {});
   showCut(run);
   offerCutOf(run);
   summarize(run);

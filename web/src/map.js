@@ -8,57 +8,83 @@ import { openSector } from "./bytes.js";
 import { ask } from "./run.js";
 import { state, ui } from "./state.js";
 
-// Draws the chosen disk: a labelled row for every track from 0 to the last
-// one listed or read by the plan, present or not; a cell per stored sector in
-// stored order, and a dashed cell where a sector the plan needs is missing,
-// before the first listed sector of a larger R.
-export function drawMap(run) {
+// A map is drawn a slice of rows at a time, each slice a short task, so
+// that the page answers while a map of tens of thousands of cells is drawn;
+// a map that fits in one slice is drawn at once.
+const kSliceMs = 12;
+let drawing = null;
+
+// Draws the chosen disk, then calls `drawn`: a labelled row for every track
+// from 0 to the last one listed or read by the plan, present or not; a cell
+// per stored sector in stored order, and a dashed cell where a sector the
+// plan needs is missing, before the first listed sector of a larger R. A
+// map drawn anew stops the drawing of the one before.
+export function drawMap(run, drawn) {
   const { listing, plan } = run.map;
   const listed = listing.disks[0] || { tracks: [] };
   const tracks = new Map(listed.tracks.map((t) => [t.track, t]));
   const steps = planByTrack(plan);
   const last = Math.max(-1, ...tracks.keys(), ...steps.keys());
-  const rows = [];
+  const withMissing = plan.layout.verdict !== "other-layout";
   run.cells = [];
-  for (let number = 0; number <= last; ++number) {
-    // A track whose walk starts where an earlier one's does is drawn once,
-    // there, and referred to; unless the cut reads it, where its outlines go.
-    const track = tracks.get(number);
-    const own = steps.get(number) || [];
-    const drawn = track && track.sameAs && own.length === 0 ? { ...track, sectors: [] } : track;
-    const cells = rowCells(number, drawn, own, plan.layout.verdict !== "other-layout");
-    run.cells.push(cells);
-  }
   // Cells stand in stored order and each shows its own R: no column numbers,
   // which would claim an R a shuffled track does not have.
-  rows.push(`<div class="row head" aria-hidden="true"><span class="label">${escapeHtml(words.mapHead)}</span></div>`);
-  run.cells.forEach((cells, number) => {
-    const track = tracks.get(number);
-    const place = track || (steps.get(number) || [])[0];
-    const label = place ? `${number}: C ${place.c} H ${place.h}` : `${number}`;
-    const parts = [`<div class="row" role="row" data-track="${number}"><span class="label" role="rowheader">${label}</span>`];
-    cells.forEach((cell, column) => {
-      const classes = ["cell", cell.state];
-      if (cell.step) classes.push(cell.step.read ? "planned" : "planned-later");
-      parts.push(`<span role="gridcell" tabindex="-1" class="${classes.join(" ")}" data-state="${cell.state}"` +
-                 ` data-c="${cell.id.c}" data-h="${cell.id.h}" data-r="${cell.id.r}" data-n="${cell.id.n}"` +
-                 ` data-column="${column}"${cell.step ? ` data-cut="${cell.step.cut}"` : ""} aria-label="${escapeHtml(cell.text)}">${cell.id.r}</span>`);
-    });
-    const note = (text) => parts.push(`<span class="note">${escapeHtml(text)}</span>`);
-    if (!track) note(words.noTrack);
-    if (track && track.more > 0) note(words.more(bytesText(track.more)));
-    if (track && track.sameAs) note(words.sameSectors(track.sameAs.disk, track.sameAs.track));
-    if (track && track.place === "inside-header") note(words.insideHeader);
-    if (track && !track.followed) note(words.pastDisk);
-    rows.push(parts.join("") + "</div>");
-  });
-  ui.map.innerHTML = rows.join("");
+  ui.map.innerHTML = `<div class="row head" aria-hidden="true"><span class="label">${escapeHtml(words.mapHead)}</span></div>`;
   // A search was of the disk shown before.
   ui.hits.replaceChildren();
+  ui.hits.hidden = true;
   ui.found.textContent = "";
   offerListing(run);
-  const first = ui.map.querySelector(".cell");
-  if (first) first.tabIndex = 0;
+  const mine = {};
+  drawing = mine;
+  let number = 0;
+  const slice = () => {
+    if (drawing !== mine) return;
+    const until = performance.now() + kSliceMs;
+    const rows = [];
+    while (number <= last && (rows.length === 0 || performance.now() < until)) {
+      rows.push(rowMarkup(run, number, tracks.get(number), steps.get(number) || [], withMissing));
+      ++number;
+    }
+    ui.map.insertAdjacentHTML("beforeend", rows.join(""));
+    if (!ui.map.querySelector('.cell[tabindex="0"]')) {
+      const first = ui.map.querySelector(".cell");
+      if (first) first.tabIndex = 0;
+    }
+    if (number <= last) {
+      setTimeout(slice);
+    } else {
+      drawing = null;
+      drawn();
+    }
+  };
+  slice();
+}
+
+// The markup of track `number`'s row; its cells go to `run.cells`.
+function rowMarkup(run, number, track, own, withMissing) {
+  // A track whose walk starts where an earlier one's does is drawn once,
+  // there, and referred to; unless the cut reads it, where its outlines go.
+  const drawn = track && track.sameAs && own.length === 0 ? { ...track, sectors: [] } : track;
+  const cells = rowCells(number, drawn, own, withMissing);
+  run.cells.push(cells);
+  const place = track || own[0];
+  const label = place ? `${number}: C ${place.c} H ${place.h}` : `${number}`;
+  const parts = [`<div class="row" role="row" data-track="${number}"><span class="label" role="rowheader">${label}</span>`];
+  cells.forEach((cell, column) => {
+    const classes = ["cell", cell.state];
+    if (cell.step) classes.push(cell.step.read ? "planned" : "planned-later");
+    parts.push(`<span role="gridcell" tabindex="-1" class="${classes.join(" ")}" data-state="${cell.state}"` +
+               ` data-c="${cell.id.c}" data-h="${cell.id.h}" data-r="${cell.id.r}" data-n="${cell.id.n}"` +
+               ` data-column="${column}"${cell.step ? ` data-cut="${cell.step.cut}"` : ""} aria-label="${escapeHtml(cell.text)}">${cell.id.r}</span>`);
+  });
+  const note = (text) => parts.push(`<span class="note">${escapeHtml(text)}</span>`);
+  if (!track) note(words.noTrack);
+  if (track && track.more > 0) note(words.more(bytesText(track.more)));
+  if (track && track.sameAs) note(words.sameSectors(track.sameAs.disk, track.sameAs.track));
+  if (track && track.place === "inside-header") note(words.insideHeader);
+  if (track && !track.followed) note(words.pastDisk);
+  return parts.join("") + "</div>";
 }
 
 // Cells of one row; `withMissing` draws the sectors the plan needs and the
@@ -94,7 +120,7 @@ function rowCells(number, track, steps, withMissing) {
 }
 
 function cellAt(run, element) {
-  const row = Number(element.parentElement.dataset.track);
+  const row = Number(element.closest(".row").dataset.track);
   return run.cells[row][Number(element.dataset.column)];
 }
 
@@ -103,7 +129,7 @@ function cellAt(run, element) {
 ui.map.addEventListener("keydown", (event) => {
   const cell = event.target.closest(".cell");
   if (!cell) return;
-  const row = cell.parentElement;
+  const row = cell.closest(".row");
   const column = Number(cell.dataset.column);
   const cellsOf = (r) => (r ? [...r.querySelectorAll(".cell")] : []);
   const rowWithCells = (from, step) => {
@@ -156,13 +182,12 @@ ui.map.addEventListener("focusin", showDetail);
 function chooseCell(element) {
   const cell = cellAt(state.current, element);
   if (cell.position < 0) {
-    ui.sector.hidden = false;
-    ui.sector.replaceChildren(Object.assign(document.createElement("p"), { textContent: `${cell.text}: ${words.noBytes}` }));
-    ui.sector.returnTo = null;
+    ui.sectorBytes.replaceChildren(Object.assign(document.createElement("p"), { textContent: `${cell.text}: ${words.noBytes}` }));
+    ui.sector.returnTo = element;
     openSector(words.notOnDisk);
     return;
   }
-  ask(state.current, { kind: "sector", disk: state.current.map.disk, track: Number(element.parentElement.dataset.track),
+  ask(state.current, { kind: "sector", disk: state.current.map.disk, track: Number(element.closest(".row").dataset.track),
                  position: cell.position, text: cell.text, state: cell.state, sector: cell.sector });
 }
 

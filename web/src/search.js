@@ -10,6 +10,7 @@ ui.findForm.addEventListener("submit", (event) => {
   if (!state.current || !state.current.map) return;
   const pattern = patternBytes(ui.find.value, ui.findAs.value);
   ui.hits.replaceChildren();
+  ui.hits.hidden = true;
   if (pattern.why) {
     const why = words.patternWhy[pattern.why];
     ui.found.textContent = words.nothingLookedFor(typeof why === "function" ? why(pattern.character) : why);
@@ -52,4 +53,7 @@ export function showHits(run, { request, hits, searched, stopped, mostHits, most
     item.append(button, " ", aroundHit(hit, length));
     return item;
   }));
+  ui.hits.hidden = hits.length === 0;
+  // The result's line is brought into view, where the search was made.
+  ui.found.scrollIntoView({ block: "nearest" });
 }

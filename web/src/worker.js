@@ -56,9 +56,11 @@ onmessage = async ({ data }) => {
     Module.ccall("dorvak_open", "number", ["string"], [image]);
     const disks = call(Module, "dorvak_disks", [], []);
     const done = cut(Module, 0);
-    const first = done.result.noDisk === null ? describeDisk(Module, 0) : null;
-    postMessage({ kind: "opened", run: data.run, disks, first, cut: done }, buffersOf(done));
-    // The hashes after the cut, which they must not hold up.
+    const plan = done.result.noDisk === null ? call(Module, "dorvak_plan", ["number"], [0]) : null;
+    // The files first, which is what the file was given for; the map's
+    // listing and the hashes after them, which they must not hold up.
+    postMessage({ kind: "opened", run: data.run, disks, plan, cut: done }, buffersOf(done));
+    if (plan) postMessage({ kind: "disk", run: data.run, disk: 0, ...describeDisk(Module, 0) });
     postMessage({ kind: "hashes", run: data.run, hashes: call(Module, "dorvak_hashes", ["string"], [image]) });
   } else if (data.kind === "disk") {
     postMessage({ kind: "disk", run: data.run, disk: data.disk, ...describeDisk(Module, data.disk) });

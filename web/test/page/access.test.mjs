@@ -58,7 +58,7 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
     await closeTab(fresh);
   });
 
-  test("no state told by colour alone: a mark on each, 3:1 against its colour in either scheme, every state apart to a deuteranope", async () => {
+  test("no state told by colour alone: a mark on each, 3:1 against its colour in either scheme, the R at 4.5:1, every state apart to a deuteranope", async () => {
     const states = ["whole", "short", "cut-off", "error-marked", "deleted-data", "unreachable", "off-track", "missing"];
     const marked = ["short", "cut-off", "error-marked", "deleted-data", "unreachable", "off-track"];
     // WCAG's contrast of two colours given as #rrggbb.
@@ -73,12 +73,13 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       const tab = await open(serverUrl, { colorScheme });
       const colours = await tab.evaluate((names) => {
         const style = getComputedStyle(document.documentElement);
-        return Object.fromEntries(names.flatMap((n) => [[n, style.getPropertyValue(`--${n}`).trim()], [`${n}-mark`, style.getPropertyValue(`--${n}-mark`).trim()]]));
-      }, marked);
-      for (const state of marked) {
-        const ratio = contrast(colours[state], colours[`${state}-mark`]);
-        if (!(ratio >= 3)) weak.push(`${colorScheme} ${state}: ${ratio.toFixed(2)}:1`);
-      }
+        return Object.fromEntries(names.map((n) => [n, style.getPropertyValue(`--${n}`).trim()]));
+      }, ["whole", ...marked, "mark", "cell-text"]);
+      const need = (what, ratio, least) => { if (!(ratio >= least)) weak.push(`${colorScheme} ${what}: ${ratio.toFixed(2)}:1`); };
+      for (const state of marked) need(`${state}'s mark`, contrast(colours[state], colours.mark), 3);
+      // The R a cell shows stands on its colour, and on its mark.
+      for (const state of ["whole", ...marked]) need(`R on ${state}`, contrast(colours[state], colours["cell-text"]), 4.5);
+      need("R on a mark", contrast(colours.mark, colours["cell-text"]), 4.5);
       await closeTab(tab);
     }
     assert.deepEqual(weak, []);
@@ -126,6 +127,7 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       await tab.click('.row[data-track="22"] .cell[data-r="4"]');
       await tab.waitForSelector("#sector:not([hidden]) table");
       found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a sector: ${v}`));
+      await tab.click("#close-sector");
       await tab.click(`#files button[aria-label="${w.showBytes("MUS01")}"]`);
       await tab.waitForSelector('#sector[data-file="MUS01"]');
       found.push(...(await accessibilityViolations(tab)).map((v) => `${colorScheme}, a file: ${v}`));
@@ -141,7 +143,7 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       await tab.focus('.row[data-track="22"] .cell[data-r="4"]');
       await tab.keyboard.press("Enter");
       await tab.waitForSelector("#sector:not([hidden]) table");
-      await tab.$eval("#sector", (sector) => { sector.scrollLeft = 200; sector.scrollTop = 100; });
+      await tab.$eval("#sector-bytes", (bytes) => { bytes.scrollLeft = 200; bytes.scrollTop = 100; });
       found.push(...(await accessibilityViolations(tab)).map((v) => `${what}, a scrolled sector: ${v}`));
       await closeTab(tab);
     }

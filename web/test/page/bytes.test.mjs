@@ -27,11 +27,11 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     assert.equal(first[2], "ABC.f.B.X.N.....");
     assert.match(first[3], /^ABCディスク/);
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 16);
-    assert.ok((await tab.textContent("#sector p")).startsWith(w.sectorHeading({ track: 0, position: 0 }, { c: 0, h: 0, r: 1, n: 1 }, "256",
+    assert.ok((await tab.textContent("#sector-bytes p")).startsWith(w.sectorHeading({ track: 0, position: 0 }, { c: 0, h: 0, r: 1, n: 1 }, "256",
                                                                               "256", "256", "", "", []).split(";").slice(0, 2).join(";")));
     // The bytes are in view and have the focus; they are no live region, and
     // one short sentence is what is announced.
-    assert.equal(await tab.evaluate(() => document.activeElement.id), "sector");
+    assert.equal(await tab.evaluate(() => document.activeElement.id), "sector-bytes");
     assert.equal(await tab.getAttribute("#sector", "aria-live"), null);
     assert.equal(await tab.textContent("#detail"), w.sectorShown(0, w.ordinal(1), null));
     const inView = await tab.$eval("#sector", (e) => e.getBoundingClientRect().top < window.innerHeight);
@@ -50,7 +50,7 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     // A sector of more than 1,024 bytes is shown whole.
     await tab.click('.row[data-track="1"] .cell[data-r="16"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "1");
-    assert.ok((await tab.textContent("#sector p")).includes(w.sectorHeading({ track: 0, position: 0 }, { n: 4 }, "2,048", "2,048", "2,048",
+    assert.ok((await tab.textContent("#sector-bytes p")).includes(w.sectorHeading({ track: 0, position: 0 }, { n: 4 }, "2,048", "2,048", "2,048",
                                                                              "", "", []).split(";")[1]));
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 128);
     const offsets = await tab.$$eval("#sector tbody td:first-child", (tds) => tds.map((td) => td.textContent));
@@ -107,6 +107,8 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
       ]) {
         await drop(tab, both);
         await show();
+        // A pointer left on the map would name the new map's cell under it.
+        await tab.mouse.move(0, 0);
         await leave();
         const got = await views();
         if (JSON.stringify(got) !== JSON.stringify(untouched)) wrong.push(`${view}, then ${what}: ${JSON.stringify(got)}`);

@@ -109,7 +109,7 @@ describe("the page in Japanese and in English", () => {
     assert.deepEqual(mus01, ["破損: ", lines.err[0].replace(/^dorvak: MUS01: /, "")]);
     await tab.click('.row[data-track="12"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
-    assert.match(await tab.textContent("#sector p"), /^トラック 12、セクタ 1: ID \(C 6、H 0、R 1、N 3\)/);
+    assert.match(await tab.textContent("#sector-bytes p"), /^トラック 12、セクタ 1: ID \(C 6、H 0、R 1、N 3\)/);
     assert.deepEqual(await wordsNotInTable(tab, tables.ja), [], "words of a damaged image");
     assert.deepEqual(await accessibilityViolations(tab), [], "axe-core, in Japanese");
     await closeTab(tab);

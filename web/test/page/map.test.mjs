@@ -40,7 +40,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await tab.focus('.row[data-track="22"] .cell[data-r="4"]');
     await tab.keyboard.press("Enter");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "3");
-    assert.equal(await tab.textContent("#sector p"), w.sectorHeading({ track: 22, position: 3 }, { c: 11, h: 0, r: 4, n: 3 }, "512",
+    assert.equal(await tab.textContent("#sector-bytes p"), w.sectorHeading({ track: 22, position: 3 }, { c: 11, h: 0, r: 4, n: 3 }, "512",
                                                                      "1,024", "512", "0x00", w.states.short, []));
     assert.equal(await tab.textContent("#summary p:nth-child(2)"), w.cutSome(0, [w.cutParts.damaged(["MUS01", "MUS05", "MUS07"])]));
     assert.equal(await tab.textContent("#disks tbody tr td:last-child"), w.cutWords({ otherDisk: 0, damaged: 3, marked: 0, refused: 0 }));
@@ -59,10 +59,12 @@ describe("the map: every sector in the state the reader gives it, every sector t
     ];
     const seen = [];
     for (const v of views) {
+      // Beside the map, the bytes stand in the files' place until closed.
+      if (await tab.isVisible("#sector")) await tab.click("#close-sector");
       await tab.click(`#files button[aria-label="${w.showBytes(v.name)}"]`);
       await tab.waitForFunction((name) => document.getElementById("sector").dataset.file === name, v.name);
       const got = await tab.evaluate(() => {
-        const panel = document.getElementById("sector");
+        const panel = document.getElementById("sector-bytes");
         const hex = [...panel.querySelectorAll("tbody tr:not(.mark)")].map((tr) => tr.cells[1].textContent.replaceAll(" ", "")).join("");
         return { heading: panel.querySelector("p").textContent, hex,
                  marks: [...panel.querySelectorAll("tr.mark")].map((tr) => tr.textContent),
@@ -291,7 +293,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     // IPL is bytes 768 on of its sector, which holds 900: its bytes 132 on are zeros.
     await tab.click(`#files button[aria-label="${w.showBytes("IPL")}"]`);
     await tab.waitForFunction(() => document.getElementById("sector").dataset.file === "IPL");
-    assert.equal(await tab.textContent("#sector p"), w.fileHeading("IPL", 0, "256", "132", "255"));
+    assert.equal(await tab.textContent("#sector-bytes p"), w.fileHeading("IPL", 0, "256", "132", "255"));
     // Read and needed after the stop are outlined apart.
     const outlines = await tab.$$eval('.row[data-track="23"] .cell', (row) => row.slice(0, 2).map((c) => [c.className, getComputedStyle(c).boxShadow]));
     assert.match(outlines[0][0], /\bplanned\b/);
@@ -299,10 +301,11 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.notEqual(outlines[0][1], outlines[1][1]);
     // A missing sector has no bytes: the panel says so. Opened after a
     // file's bytes, its panel returns to it with Escape, not to the file.
+    await tab.click("#close-sector");
     await tab.click(`#files button[aria-label="${w.showBytes("DRIVER")}"]`);
     await tab.waitForSelector('#sector[data-file="DRIVER"]');
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
-    assert.equal(await tab.textContent("#sector p"), `${noTrack12}: ${w.noBytes}`);
+    assert.equal(await tab.textContent("#sector-bytes p"), `${noTrack12}: ${w.noBytes}`);
     assert.equal(await tab.textContent("#detail"), w.notOnDisk);
     await tab.keyboard.press("Escape");
     assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]),
@@ -409,17 +412,17 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.match(first[3], /^<b> 咫\.&lt;/);
     await tab.click('.row[data-track="0"] .cell[data-r="3"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
-    assert.ok((await tab.textContent("#sector p")).endsWith(w.sectorHeading({ track: 0, position: 2 }, {}, "", "", "", "0xB0",
+    assert.ok((await tab.textContent("#sector-bytes p")).endsWith(w.sectorHeading({ track: 0, position: 2 }, {}, "", "", "", "0xB0",
                                                                             w.states["error-marked"], ["data-crc-error"]).split("; ").slice(-3).join("; ")));
     await tab.click('.row[data-track="0"] .cell[data-column="13"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "13");
-    assert.equal(await tab.textContent("#sector p"), w.sectorHeading({ track: 0, position: 13 }, { c: 0, h: 0, r: 3, n: 1 }, "256", "256",
+    assert.equal(await tab.textContent("#sector-bytes p"), w.sectorHeading({ track: 0, position: 13 }, { c: 0, h: 0, r: 3, n: 1 }, "256", "256",
                                                                      "256", "0xB0", w.states.unreachable, ["data-crc-error", "shadowed"]));
     // The sector the file's end cuts off: its stored size against what the file holds.
     await tab.focus('.row[data-track="3"] .cell[data-r="1"]');
     await tab.keyboard.press("Enter");
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "3");
-    assert.equal(await tab.textContent("#sector p"), w.sectorHeading({ track: 3, position: 0 }, { c: 1, h: 1, r: 1, n: 3 }, "1,024", "1,024",
+    assert.equal(await tab.textContent("#sector-bytes p"), w.sectorHeading({ track: 3, position: 0 }, { c: 1, h: 1, r: 1, n: 3 }, "1,024", "1,024",
                                                                      "924", "0x00", w.states["cut-off"], ["cut-off"]));
     // Down from the 13th cell of track 2 to track 3, whose row is shorter:
     // the focus goes to its last cell.

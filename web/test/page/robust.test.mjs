@@ -2,29 +2,14 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { buildDisk, closeTab, cutNatively, drop, expectSameFiles, makeImage, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
+import { closeTab, cutNatively, drop, expectSameFiles, makeImage, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
+import { converging, distinct } from "../crafted.mjs";
 
 describe("never frozen, never raced: crafted files, newer files, several at once", () => {
   usePage();
 
   test("never a freeze, never a race: crafted files, a newer file, several files at once", async () => {
-    const crafted = {
-      // 65,535 distinct IDs in one track.
-      "distinct.d88": (() => {
-        const sectors = Array.from({ length: 65535 }, (_, i) => ({ c: i >> 8, h: 0, r: i & 0xff, n: 3, size: 0, count: 65535 }));
-        return buildDisk({ tracks: { 0: sectors } });
-      })(),
-      // 64 disks of 164 tracks each, whose walks run into one long track.
-      "converging.d88": (() => {
-        const tail = buildDisk({ tracks: { 0: Array.from({ length: 62000 }, (_, i) => ({ c: 0, h: 0, r: 100 + (i % 100), n: 3, size: 0, count: 65535 })) } });
-        const head = Buffer.alloc(0x2b0);
-        head.writeUInt32LE(0x2b0, 0x1c);
-        for (let t = 0; t < 164; ++t) head.writeUInt32LE(0x2b0, 0x20 + 4 * t);
-        const last = Buffer.from(tail);
-        for (let t = 0; t < 164; ++t) last.writeUInt32LE(0x2b0, 0x20 + 4 * t);
-        return Buffer.concat([...Array(63).fill(head), last]);
-      })(),
-    };
+    const crafted = { "distinct.d88": distinct(), "converging.d88": converging() };
     const tab = await open(serverUrl);
     await tab.evaluate(() => {
       window.longest = 0;
