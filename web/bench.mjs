@@ -2,8 +2,8 @@
 // ready, against a native dorvak run of the same image on the same machine,
 // as a ratio of medians, and to its map being drawn; the page's size, and
 // how long it takes to load. On each crafted file, the longest time a 10 ms
-// heartbeat of the page waited while the file was drawn, a cell clicked,
-// a file outlined and a search made. With an IMAGE, also how long that
+// heartbeat of the page waited while the file was drawn, the map scrolled
+// to its middle, a cell clicked, a file outlined and a search made. With an IMAGE, also how long that
 // image takes from being chosen to its map (and its cut) being shown.
 // Needs web/build.sh and the native build in build/.
 //   node web/bench.mjs [RUNS, default 20] [IMAGE]
@@ -88,17 +88,22 @@ for (const [name, make] of Object.entries({ distinct: crafted.distinct, convergi
     await page.setInputFiles("#picker", path);
     await page.waitForSelector(`body[data-run="${++run}"]`, { timeout: 120000 });
   });
+  // The middle cell of the middle row, found in the page (a handle for
+  // every cell would itself hold up the page's thread): scrolled to, then
+  // clicked.
+  const middle = await page.evaluate(() => {
+    const rows = [...document.querySelectorAll("#map .row[data-track]")].filter((row) => row.querySelector(".cell"));
+    const row = rows[Math.floor(rows.length / 2)];
+    const column = Math.floor(row.querySelectorAll(".cell").length / 2);
+    return `#map .row[data-track="${row.dataset.track}"] .cell[data-column="${column}"]`;
+  });
+  waits.scroll = await longestWait(() => page.$eval(middle, (cell) => cell.scrollIntoView({ block: "center" })));
   waits.click = await longestWait(async () => {
-    // The middle cell of the middle row, found in the page: a handle for
-    // every cell would itself hold up the page's thread.
-    await page.click(await page.evaluate(() => {
-      const rows = [...document.querySelectorAll("#map .row[data-track]")].filter((row) => row.querySelector(".cell"));
-      const row = rows[Math.floor(rows.length / 2)];
-      const column = Math.floor(row.querySelectorAll(".cell").length / 2);
-      return `#map .row[data-track="${row.dataset.track}"] .cell[data-column="${column}"]`;
-    }));
+    await page.click(middle);
     await page.waitForSelector("#sector:not([hidden])");
   });
+  // The files stand where the bytes were, once they are closed.
+  await page.click("#close-sector");
   waits.outline = await longestWait(() => page.click("#files tbody tr:nth-child(6) button"));
   waits.search = await longestWait(async () => {
     await page.fill("#find", "00 01 02 03");

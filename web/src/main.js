@@ -1,6 +1,6 @@
 // The page: a file dropped or chosen is read by a worker, and what the
 // worker says is shown in the views.
-import { noDiskSentence, parseListing } from "./format.js";
+import { bytesText, noDiskSentence, parseListing } from "./format.js";
 import { words } from "./words.js";
 import { drawMap } from "./map.js";
 import { closeSector, showSector } from "./bytes.js";
@@ -48,6 +48,7 @@ function received(run, data) {
     summarize(run);
     document.body.dataset.zipMs = (performance.now() - run.started).toFixed(1);
   } else if (data.kind === "disk") {
+    const started = performance.now();
     const first = run.map.listing === null;
     if (!first) putAwayViews();
     run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingText: data.listingText, listingJson: data.listingJson,
@@ -60,7 +61,7 @@ function received(run, data) {
       offerCutOf(run);
       summarize(run);
       document.body.dataset.mapDisk = data.disk;
-    });
+    }, started);
   } else if (data.kind === "cut") {
     run.cut = data.cut;
     run.cuts.set(data.cut.disk, data.cut);
@@ -107,8 +108,23 @@ function finished(run, status) {
   document.body.dataset.run = run.number;
 }
 
+// The page holds a file in one buffer, which a browser gives only below 2 GiB.
+const kLargestFile = 2 ** 31 - 1;
+
 function take(files, how) {
   if (!files || files.length === 0) return;
+  // A new file's views replace the old: the focus, if it was on them, goes
+  // to the top of the result, or to the picker when there is none.
+  const focusOnResult = ui.result.contains(document.activeElement);
+  if (files[0].size > kLargestFile) {
+    if (state.current) state.current.worker.terminate();
+    state.current = null;
+    ui.result.hidden = true;
+    say(words.tooLarge(files[0].name, bytesText(files[0].size)), true);
+    if (focusOnResult) ui.picker.focus();
+    return;
+  }
+  if (focusOnResult) ui.summary.focus();
   const run = start(files[0], received, (failed, event) => {
     say(words.notRead(failed.file.name, event.message), true);
     finished(failed, -1);

@@ -11,15 +11,16 @@ import { state, ui } from "./state.js";
 // A map is drawn a slice of rows at a time, each slice a short task, so
 // that the page answers while a map of tens of thousands of cells is drawn;
 // a map that fits in one slice is drawn at once.
-const kSliceMs = 12;
+const kSliceMs = 8;
 let drawing = null;
 
 // Draws the chosen disk, then calls `drawn`: a labelled row for every track
 // from 0 to the last one listed or read by the plan, present or not; a cell
 // per stored sector in stored order, and a dashed cell where a sector the
 // plan needs is missing, before the first listed sector of a larger R. A
-// map drawn anew stops the drawing of the one before.
-export function drawMap(run, drawn) {
+// map drawn anew stops the drawing of the one before. `started` is when the
+// task that asks for the map began.
+export function drawMap(run, drawn, started = performance.now()) {
   const { listing, plan } = run.map;
   const listed = listing.disks[0] || { tracks: [] };
   const tracks = new Map(listed.tracks.map((t) => [t.track, t]));
@@ -35,18 +36,19 @@ export function drawMap(run, drawn) {
   ui.hits.hidden = true;
   ui.found.textContent = "";
   offerListing(run);
+  const fit = lineFit();
   const mine = {};
   drawing = mine;
   let number = 0;
   const slice = () => {
     if (drawing !== mine) return;
+    // Each row is parsed as it is made, so that the slice's time holds the parsing.
     const until = performance.now() + kSliceMs;
-    const rows = [];
-    while (number <= last && (rows.length === 0 || performance.now() < until)) {
-      rows.push(rowMarkup(run, number, tracks.get(number), steps.get(number) || [], withMissing));
+    while (number <= last) {
+      ui.map.insertAdjacentHTML("beforeend", rowMarkup(run, number, tracks.get(number), steps.get(number) || [], withMissing, fit));
       ++number;
+      if (performance.now() >= until) break;
     }
-    ui.map.insertAdjacentHTML("beforeend", rows.join(""));
     if (!ui.map.querySelector('.cell[tabindex="0"]')) {
       const first = ui.map.querySelector(".cell");
       if (first) first.tabIndex = 0;
@@ -58,11 +60,23 @@ export function drawMap(run, drawn) {
       drawn();
     }
   };
-  slice();
+  // A listing that took long to parse has had its task: the rows come in the next.
+  if (performance.now() - started > kSliceMs) setTimeout(slice);
+  else slice();
+}
+
+// How many cells a line of the map holds, and how tall a line is: a row
+// out of view is given the height its cells will take, so that the map
+// does not shift as its rows come into view.
+function lineFit() {
+  const sample = document.querySelector(".legend .cell");
+  const label = parseFloat(getComputedStyle(document.documentElement).fontSize) * 8.5;
+  const cell = sample.offsetWidth || 14;
+  return { perLine: Math.max(1, Math.floor((ui.map.clientWidth - 8 - label + 2) / (cell + 2))), height: cell + 4 };
 }
 
 // The markup of track `number`'s row; its cells go to `run.cells`.
-function rowMarkup(run, number, track, own, withMissing) {
+function rowMarkup(run, number, track, own, withMissing, fit) {
   // A track whose walk starts where an earlier one's does is drawn once,
   // there, and referred to; unless the cut reads it, where its outlines go.
   const drawn = track && track.sameAs && own.length === 0 ? { ...track, sectors: [] } : track;
@@ -70,7 +84,9 @@ function rowMarkup(run, number, track, own, withMissing) {
   run.cells.push(cells);
   const place = track || own[0];
   const label = place ? `${number}: C ${place.c} H ${place.h}` : `${number}`;
-  const parts = [`<div class="row" role="row" data-track="${number}"><span class="label" role="rowheader">${label}</span>`];
+  const lines = Math.max(1, Math.ceil(cells.length / fit.perLine));
+  const parts = [`<div class="row" role="row" data-track="${number}" style="contain-intrinsic-size: auto ${lines * fit.height}px">` +
+                 `<span class="label" role="rowheader">${label}</span>`];
   cells.forEach((cell, column) => {
     const classes = ["cell", cell.state];
     if (cell.step) classes.push(cell.step.read ? "planned" : "planned-later");

@@ -215,6 +215,8 @@ const en = {
   cutSome: (disk, parts) => `Disk ${disk} was cut: of the fifteen pieces, ${parts.join("; ")}; the lines below say which sector and why.`,
   reading: (name) => `Reading ${name} ...`,
   notRead: (name, why) => `${name} could not be read: ${why}`,
+  tooLarge: (name, size) => `${name} is ${size} bytes: the page reads files of less than 2 GiB. ` +
+    "The dorvak command cuts a file of any size.",
   onlyFirst: (count, dropped, name) => `${count} files were ${dropped ? "dropped" : "chosen"}; only the first, ${name}, is read.`,
 };
 
@@ -416,6 +418,8 @@ const ja = {
     "どのセクタがなぜかは下の行のとおりです。",
   reading: (name) => `${name} を読んでいます ...`,
   notRead: (name, why) => `${name} を読めませんでした: ${why}`,
+  tooLarge: (name, size) => `${name} は ${size} バイトです。このページで読めるのは 2 GiB 未満のファイルです。` +
+    "dorvak コマンドならどの大きさのファイルでも切り出せます。",
   onlyFirst: (count, dropped, name) => `${count} 個のファイルが${dropped ? "ドロップ" : "選択"}されました。最初の ${name} だけを読みます。`,
 };
 

@@ -2,7 +2,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { accessibilityViolations, closeTab, drop, makeImage, open, serverUrl, usePage, w } from "./harness.mjs";
+import { accessibilityViolations, buildDisk, closeTab, drop, layoutTracks, makeImage, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
 
 describe("the page for every reader: keyboard, screen reader, colour vision, phone and dark scheme", () => {
   usePage();
@@ -145,6 +145,9 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       await tab.waitForSelector("#sector:not([hidden]) table");
       await tab.$eval("#sector-bytes", (bytes) => { bytes.scrollLeft = 200; bytes.scrollTop = 100; });
       found.push(...(await accessibilityViolations(tab)).map((v) => `${what}, a scrolled sector: ${v}`));
+      // A disk of 16 sectors of 256 bytes a track: R of two digits on every cell.
+      await drop(tab, writeImage("axe-16x256.d88", buildDisk({ tracks: layoutTracks(80, 16, 1) })));
+      found.push(...(await accessibilityViolations(tab)).map((v) => `${what}, a disk of 16 x 256: ${v}`));
       await closeTab(tab);
     }
     assert.deepEqual(found, []);

@@ -2,8 +2,8 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { closeTab, cutNatively, drop, expectSameFiles, makeImage, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
-import { converging, distinct } from "../crafted.mjs";
+import { closeTab, cutNatively, drop, expectSameFiles, makeImage, open, pick, serverUrl, usePage, w, writeImage } from "./harness.mjs";
+import { converging, crowded, distinct } from "../crafted.mjs";
 
 describe("never frozen, never raced: crafted files, newer files, several at once", () => {
   usePage();
@@ -25,6 +25,20 @@ describe("never frozen, never raced: crafted files, newer files, several at once
       const elements = await tab.$$eval("#map *", (all) => all.length);
       assert.ok(elements < 10000, `${name}: the map has ${elements} elements`);
     }
+    // About 16 MiB whose first disk has 41,984 sectors: its map is drawn
+    // whole, a slice at a time; a cell in its middle opens, a file is
+    // outlined and a search ends, each without a long task.
+    await pick(tab, writeImage("crowded.d88", crowded()));
+    assert.equal(await tab.$$eval("#map .cell", (cells) => cells.length), 164 * 256);
+    const middle = '.row[data-track="82"] .cell[data-column="128"]';
+    await tab.$eval(middle, (cell) => cell.scrollIntoView({ block: "center" }));
+    await tab.click(middle);
+    await tab.waitForSelector('#sector[data-track="82"][data-position="128"]');
+    await tab.click("#close-sector");
+    await tab.click(`#files button[aria-label="${w.showWhere("MUS03")}"]`);
+    await tab.fill("#find", "7f 7f 7f 7f");
+    await tab.press("#find", "Enter");
+    await tab.waitForSelector("#hits li", { timeout: 60000 });
     const longest = await tab.evaluate(() => window.longest);
     assert.ok(longest < 200, `the main thread stalled for ${longest} ms`);
     const heap = await tab.evaluate(() => performance.memory.usedJSHeapSize);

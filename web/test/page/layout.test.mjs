@@ -1,0 +1,122 @@
+// Look while you point: the bytes beside the map or over it, the search
+// with the map, a phone's jump bar; files of any size; the smaller points.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { closeSync, openSync, ftruncateSync } from "node:fs";
+import { join } from "node:path";
+import { buildDisk, closeTab, drop, layoutTracks, makeImage, open, pick, scratch, serverUrl, usePage, w, writeImage } from "./harness.mjs";
+
+const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
+
+const box = (tab, selector) => tab.$eval(selector, (e) => {
+  const r = e.getBoundingClientRect();
+  return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+});
+
+describe("look while you point: the bytes beside the map or over it, the search with the map, files of any size", () => {
+  usePage();
+
+  test("on a wide window the bytes stand beside the map, which keeps its place, and close back to the cell", async () => {
+    const tab = await open(serverUrl);
+    await drop(tab, makeImage("sample"));
+    const cell = '.row[data-track="40"] .cell[data-r="3"]';
+    await tab.$eval(cell, (c) => c.scrollIntoView({ block: "center" }));
+    const before = await box(tab, cell);
+    await tab.click(cell);
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const [after, panel, map] = [await box(tab, cell), await box(tab, "#sector"), await box(tab, "#map")];
+    assert.deepEqual(after, before, "the map has not moved");
+    assert.ok(panel.left >= map.right, `the bytes at ${panel.left} px stand right of the map, which ends at ${map.right} px`);
+    assert.ok(panel.top < 1000 && panel.bottom > 0, "the bytes are in the window");
+    // The files give the bytes their place, and are back when they close.
+    assert.equal(await tab.isVisible("#files"), false);
+    await tab.click("#close-sector");
+    assert.equal(await tab.isVisible("#sector"), false);
+    assert.equal(await tab.isVisible("#files"), true);
+    assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]),
+                     ["40", "3"]);
+    await closeTab(tab);
+  });
+
+  test("on a phone the bytes open over the map, say their columns scroll, and close back to the cell; a bar jumps to the parts", async () => {
+    const tab = await open(serverUrl, phone);
+    await drop(tab, makeImage("sample"));
+    // The jump bar: files, map and search, and it goes there.
+    const links = await tab.$$eval("#jump a", (as) => as.map((a) => [a.textContent, a.getAttribute("href")]));
+    assert.deepEqual(links, [[w.jumpFiles, "#files-heading"], [w.jumpMap, "#map-heading"], [w.jumpFind, "#find"]]);
+    await tab.tap(`#jump a[href="#map-heading"]`);
+    await tab.waitForFunction(() => Math.abs(document.getElementById("map-heading").getBoundingClientRect().top) < 80);
+    const cell = '.row[data-track="3"] .cell[data-r="1"]';
+    await tab.tap(cell);
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const panel = await box(tab, "#sector");
+    assert.ok(panel.left >= 0 && panel.right <= 390 && panel.bottom <= 844 && panel.top > 0, `the bytes over the map: ${JSON.stringify(panel)}`);
+    // The byte columns are wider than the phone: a line says so, and the
+    // region that scrolls is reached from the keyboard.
+    assert.equal(await tab.textContent("#sector-bytes .scroll-hint"), w.scrollHint);
+    assert.ok(await tab.$eval("#sector-bytes", (e) => e.scrollWidth > e.clientWidth && e.tabIndex === 0));
+    await tab.tap("#close-sector");
+    assert.equal(await tab.isVisible("#sector"), false);
+    assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]),
+                     ["3", "1"]);
+    // Each file a card: nothing of the files' table runs off the screen.
+    const widest = await tab.$$eval("#files td", (tds) => Math.max(...tds.map((td) => td.getBoundingClientRect().right)));
+    assert.ok(widest <= 390, `the files' table reaches ${widest} px`);
+    assert.equal(await tab.isVisible("#jump"), true);
+    await closeTab(tab);
+    const wide = await open(serverUrl);
+    await drop(wide, makeImage("sample"));
+    assert.equal(await wide.isVisible("#jump"), false, "no jump bar on a wide window");
+    await closeTab(wide);
+  });
+
+  test("the search sits above the map, and its result's line is in view", async () => {
+    const tab = await open(serverUrl, { viewport: { width: 1280, height: 800 } });
+    await drop(tab, makeImage("sample"));
+    const [form, map] = [await box(tab, "#find-form"), await box(tab, "#map")];
+    assert.ok(form.bottom <= map.top, "the search is above the map");
+    await tab.$eval("#map", (m) => m.scrollIntoView({ block: "end" }));
+    await tab.fill("#find", "00 00");
+    await tab.press("#find", "Enter");
+    await tab.waitForSelector("#hits li");
+    const found = await box(tab, "#found");
+    assert.ok(found.top >= 0 && found.bottom <= 800, `the result's line at ${found.top} to ${found.bottom} px`);
+    await closeTab(tab);
+  });
+
+  test("a file of 2 GiB or more is said to be too large for the page, never left loading; the old file's views go", async () => {
+    const big = join(scratch, "big.d88");
+    const fd = openSync(big, "w");
+    ftruncateSync(fd, 2 ** 31);
+    closeSync(fd);
+    const tab = await open(serverUrl);
+    await drop(tab, makeImage("sample"));
+    await tab.setInputFiles("#picker", big);
+    await tab.waitForFunction((text) => document.getElementById("message").textContent === text,
+                              w.tooLarge("big.d88", "2,147,483,648"));
+    assert.equal(await tab.isVisible("#result"), false);
+    assert.equal(await tab.getAttribute("#message", "class"), "problem");
+    // The next file is read as ever.
+    await pick(tab, makeImage("sample"));
+    assert.equal(await tab.isVisible("#result"), true);
+    await closeTab(tab);
+  });
+
+  test("the smaller points: the picker names no file, the legend's cells are no targets, the focus survives a new file", async () => {
+    const tab = await open(serverUrl);
+    await drop(tab, makeImage("sample"));
+    const styles = await tab.evaluate(() => ({
+      picker: getComputedStyle(document.getElementById("picker")).fontSize,
+      button: getComputedStyle(document.getElementById("picker"), "::file-selector-button").fontSize,
+      legend: getComputedStyle(document.querySelector(".legend .cell")).cursor,
+      cell: getComputedStyle(document.querySelector("#map .cell")).cursor,
+    }));
+    assert.deepEqual(styles, { picker: "0px", button: "15px", legend: "default", cell: "pointer" });
+    // A new file dropped while a cell has the focus: the focus goes to the
+    // top of the new result, not to the page.
+    await tab.focus('.row[data-track="2"] .cell[data-r="2"]');
+    await drop(tab, writeImage("next.d88", buildDisk({ tracks: layoutTracks(80, 5, 3) })));
+    assert.equal(await tab.evaluate(() => document.activeElement.id), "summary");
+    await closeTab(tab);
+  });
+});
