@@ -21,11 +21,16 @@ export const bytesText = (n) => {
 
 export const sectorSize = (n) => (n < 24 ? 128 << n : 0x7fffffff);
 
+// The page's one Shift-JIS decoder, made when first asked for: the browser
+// loads its tables then, which takes a while the first time.
+let decoder = null;
+export const shiftJisDecoder = () => (decoder ??= new TextDecoder("shift_jis"));
+
 // A name from the listing: each character stands for one byte; decoded as
 // Shift-JIS, the encoding of these disks, but a control byte (0x00 to 0x1F,
 // 0x7F), which would not show, is written \xNN, as d88ls writes it.
 export function decodeName(name) {
-  const decoder = new TextDecoder("shift_jis");
+  const decoder = shiftJisDecoder();
   const control = (code) => code < 0x20 || code === 0x7f;
   let shown = "";
   let run = [];
@@ -85,7 +90,7 @@ const shownAsDot = (text) => [...text].some((c) => c <= "\u001f" || c === "\u007
 // line where its first byte stands, so one split by a line's end is not
 // lost; what is no character, or a control, is ".".
 export function shiftJisCharacters(bytes, width) {
-  const decoder = new TextDecoder("shift_jis");
+  const decoder = shiftJisDecoder();
   const lines = [];
   for (let at = 0; at < bytes.length; at += width) lines.push([]);
   for (let at = 0; at < bytes.length;) {
@@ -126,7 +131,7 @@ export function patternBytes(text, as) {
   // Shift-JIS: each character's bytes, from a table made by decoding every code once.
   if (!shiftJisCodes) {
     shiftJisCodes = new Map();
-    const decoder = new TextDecoder("shift_jis");
+    const decoder = shiftJisDecoder();
     for (let b = 0x20; b <= 0xdf; ++b) if (b < 0x7f || b >= 0xa1) shiftJisCodes.set(decoder.decode(Uint8Array.of(b)), [b]);
     for (const lead of [...Array(0x1f).keys()].map((i) => 0x81 + i).concat([...Array(0x1d).keys()].map((i) => 0xe0 + i))) {
       for (let trail = 0x40; trail <= 0xfc; ++trail) {

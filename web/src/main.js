@@ -1,6 +1,6 @@
 // The page: a file dropped or chosen is read by a worker, and what the
 // worker says is shown in the views.
-import { bytesText, noDiskSentence, parseListing } from "./format.js";
+import { bytesText, noDiskSentence, parseListing, shiftJisDecoder } from "./format.js";
 import { words } from "./words.js";
 import { drawMap } from "./map.js";
 import { closeSector, showSector } from "./bytes.js";
@@ -152,6 +152,9 @@ document.addEventListener("drop", (event) => {
   ui.drop.classList.remove("over");
   take([...event.dataTransfer.files], "dropped");
 });
+
+// The Shift-JIS tables are loaded while the page waits for a file, not when the first file comes.
+setTimeout(() => shiftJisDecoder().decode(Uint8Array.of(0x82, 0xa0)));
 
 // From the start of the page's load to its being ready for a file, for web/bench.mjs.
 document.body.dataset.readyMs = performance.now().toFixed(1);

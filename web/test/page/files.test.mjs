@@ -76,6 +76,9 @@ describe("the files, listings and hashes to take away, and where they stand", ()
     const chosen = await box(wide, "#map .cell.chosen-file");
     const height = await wide.evaluate(() => window.innerHeight);
     assert.ok(chosen.top >= 0 && chosen.bottom <= height, `MUS11's first cell at ${chosen.top} px of ${height}`);
+    // Clear of the line that stays at the window's foot.
+    const line = await box(wide, "#detail");
+    assert.ok(chosen.bottom <= line.top, `MUS11's first cell ends at ${chosen.bottom} px, the line at the foot starts at ${line.top}`);
     await closeTab(wide);
     const narrow = await open(serverUrl, { viewport: { width: 390, height: 844 } });
     await drop(narrow, sample);
