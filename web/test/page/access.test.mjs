@@ -148,6 +148,11 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       // A disk of 16 sectors of 256 bytes a track: R of two digits on every cell.
       await drop(tab, writeImage("axe-16x256.d88", buildDisk({ tracks: layoutTracks(80, 16, 1) })));
       found.push(...(await accessibilityViolations(tab)).map((v) => `${what}, a disk of 16 x 256: ${v}`));
+      // A search's thousand hits, in a box that scrolls.
+      await tab.fill("#find", "00");
+      await tab.press("#find", "Enter");
+      await tab.waitForSelector("#hits li");
+      found.push(...(await accessibilityViolations(tab)).map((v) => `${what}, a search's hits: ${v}`));
       await closeTab(tab);
     }
     assert.deepEqual(found, []);
