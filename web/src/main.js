@@ -2,7 +2,7 @@
 // worker says is shown in the views.
 import { bytesText, noDiskSentence, parseListing, shiftJisDecoder } from "./format.js";
 import { words } from "./words.js";
-import { drawMap } from "./map.js";
+import { clearMap, drawMap } from "./map.js";
 import { closeSector, showSector } from "./bytes.js";
 import { showHits } from "./search.js";
 import { showCut, showHashes } from "./files.js";
@@ -30,6 +30,7 @@ function received(run, data) {
     run.disks = data.disks;
     showHashes(null);
     putAwayViews();
+    clearMap();
     if (data.cut.result.noDisk !== null) {
       // No disk at all: dorvak's sentence, and no map or files to mislead.
       ui.result.hidden = true;
@@ -43,7 +44,6 @@ function received(run, data) {
     run.cut = data.cut;
     run.cuts.set(0, data.cut);
     showDisks(run);
-    ui.map.replaceChildren();
     showCut(run);
     summarize(run);
     document.body.dataset.zipMs = (performance.now() - run.started).toFixed(1);
@@ -119,6 +119,7 @@ function take(files, how) {
   if (files[0].size > kLargestFile) {
     if (state.current) state.current.worker.terminate();
     state.current = null;
+    clearMap();
     ui.result.hidden = true;
     say(words.tooLarge(files[0].name, bytesText(files[0].size)), true);
     if (focusOnResult) ui.picker.focus();

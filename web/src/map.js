@@ -65,6 +65,12 @@ export function drawMap(run, drawn, started = performance.now()) {
   else slice();
 }
 
+// Clears the map and stops its drawing, until the next map is drawn.
+export function clearMap() {
+  drawing = null;
+  ui.map.replaceChildren();
+}
+
 // How many cells a line of the map holds, and how tall a line is: a row
 // out of view is given the height its cells will take, so that the map
 // does not shift as its rows come into view.

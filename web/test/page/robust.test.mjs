@@ -68,6 +68,8 @@ describe("never frozen, never raced: crafted files, newer files, several at once
     await expectSameFiles(tab, cutNatively(sample), "the newer file");
     await tab.waitForTimeout(300);
     assert.match(await tab.textContent("#message"), /^sample\.d88/, "the older file never comes back");
+    // Nor does any row of a map drawn before: the map is the sample's, 80 tracks of 5.
+    assert.equal(await tab.$$eval("#map .cell", (cells) => cells.length), 400);
     await closeTab(tab);
   });
 });
