@@ -92,7 +92,8 @@ function showAgain() {
   const shown = ui.disk.value;
   showDisks(run);
   ui.disk.value = shown;
-  if (run.map.listing) drawMap(run, () => {});
+  // A map drawn anew stops the drawing of the one before: the run finishes with this one.
+  if (run.map.listing) drawMap(run, () => { if (!run.finished) finished(run, run.cut.status); });
   showCut(run);
   offerCutOf(run);
   summarize(run);
@@ -101,6 +102,7 @@ function showAgain() {
 
 function finished(run, status) {
   run.busy = false;
+  run.finished = true;
   document.body.dataset.status = status;
   document.body.dataset.runMs = (performance.now() - run.started).toFixed(1);
   document.body.dataset.cutDisk = run.cut ? run.cut.disk : 0;

@@ -6,7 +6,8 @@ import assert from "node:assert/strict";
 import { tables } from "../../src/words.js";
 import { join } from "node:path";
 import { accessibilityViolations, closeTab, cutNatively, drop, expectSameConsole, expectSameFiles, makeImage, open,
-         screenshots, seedImage, serverUrl, usePage } from "./harness.mjs";
+         pick, screenshots, seedImage, serverUrl, usePage, writeImage } from "./harness.mjs";
+import { crowded } from "../crafted.mjs";
 
 // Every word of the letters a-z a table holds, in its texts and in what
 // its sentences say, called with stand-ins of every kind so that each of
@@ -132,6 +133,26 @@ describe("the page in Japanese and in English", () => {
     await tab.reload();
     await tab.waitForSelector("body[data-ready=true]");
     assert.equal(await tab.getAttribute("html", "lang"), "ja");
+    await closeTab(tab);
+  });
+
+  test("a language switched while a map is drawn: the map is drawn again in it, and the file's reading finishes", async () => {
+    const tab = await open(serverUrl, { locale: "en-US" });
+    // Switched as the first rows of the map appear, while the rest are still to draw.
+    await tab.evaluate(() => {
+      const observer = new MutationObserver(() => {
+        if (!document.querySelector("#map .row[data-track]")) return;
+        observer.disconnect();
+        const select = document.getElementById("language");
+        select.value = "ja";
+        select.dispatchEvent(new Event("change"));
+      });
+      observer.observe(document.getElementById("map"), { childList: true });
+    });
+    await pick(tab, writeImage("crowded.d88", crowded()));
+    assert.equal(await tab.$$eval("#map .cell", (cells) => cells.length), 164 * 256);
+    const last = await tab.getAttribute('.row[data-track="163"] .cell:last-child', "aria-label");
+    assert.ok(last.endsWith(`; ${tables.ja.states.whole}`), last);
     await closeTab(tab);
   });
 
