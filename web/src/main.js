@@ -4,7 +4,7 @@ import { bytesText, noDiskSentence, parseListing, shiftJisDecoder } from "./form
 import { words } from "./words.js";
 import { clearMap, drawMap } from "./map.js";
 import { closeSector, showSector } from "./bytes.js";
-import { showHits } from "./search.js";
+import { putAwayHits, showHits } from "./search.js";
 import { showCut, showHashes } from "./files.js";
 import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
 import { say, summarize } from "./summary.js";
@@ -19,9 +19,7 @@ startLanguage(showAgain);
 function putAwayViews() {
   closeSector(false);
   ui.detail.textContent = words.detailStart;
-  ui.found.textContent = "";
-  ui.hits.replaceChildren();
-  ui.hits.hidden = true;
+  putAwayHits();
 }
 
 function received(run, data) {

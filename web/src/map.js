@@ -6,6 +6,7 @@ import { words } from "./words.js";
 import { offerListing } from "./downloads.js";
 import { openSector } from "./bytes.js";
 import { ask } from "./run.js";
+import { putAwayHits } from "./search.js";
 import { state, ui } from "./state.js";
 
 // A map is drawn a slice of rows at a time, each slice a short task, so
@@ -32,9 +33,7 @@ export function drawMap(run, drawn, started = performance.now()) {
   // which would claim an R a shuffled track does not have.
   ui.map.innerHTML = `<div class="row head" aria-hidden="true"><span class="label">${escapeHtml(words.mapHead)}</span></div>`;
   // A search was of the disk shown before.
-  ui.hits.replaceChildren();
-  ui.hits.hidden = true;
-  ui.found.textContent = "";
+  putAwayHits();
   offerListing(run);
   const fit = lineFit();
   const mine = {};

@@ -9,8 +9,7 @@ ui.findForm.addEventListener("submit", (event) => {
   event.preventDefault();
   if (!state.current || !state.current.map) return;
   const pattern = patternBytes(ui.find.value, ui.findAs.value);
-  ui.hits.replaceChildren();
-  ui.hits.hidden = true;
+  putAwayHits();
   if (pattern.why) {
     const why = words.patternWhy[pattern.why];
     ui.found.textContent = words.nothingLookedFor(typeof why === "function" ? why(pattern.character) : why);
@@ -19,6 +18,13 @@ ui.findForm.addEventListener("submit", (event) => {
   ui.found.textContent = words.looking;
   ask(state.current, { kind: "find", disk: state.current.map.disk, pattern: pattern.bytes });
 });
+
+// Puts away a search's hits and the line that says what it found.
+export function putAwayHits() {
+  ui.found.textContent = "";
+  ui.hits.replaceChildren();
+  ui.hits.hidden = true;
+}
 
 // The text around a hit, as Shift-JIS, the bytes found marked.
 function aroundHit(hit, length) {
