@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cut_plan.h"
+#include "cut.h"
 #include "d88_builder.h"
 
 using namespace dorvak;
@@ -130,7 +130,8 @@ void WholeCutPlan(benchmark::State& state) {
         image.Open(SampleImage().c_str());
         image.SelectDisk(0);
         image.SetSectorRange(1, 5);
-        RunCutPlan(image, SampleImage().c_str(), &plan);
+        OutputFiles outputs(SampleImage().c_str());
+        RunCutPlan(image, outputs, &plan);
         benchmark::DoNotOptimize(plan.whole);
         image.Open(nullptr);
     }

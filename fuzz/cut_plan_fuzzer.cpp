@@ -1,7 +1,7 @@
 // The whole cut plan on the input image, through the plan's reading step:
 // each of the fifteen pieces is read into a buffer as dorvak
 // reads it, checked (whole steps, zero where the run fell short) and its
-// damage line written to a memory stream and checked; no file is written.
+// damage sentence made and checked; no file is written.
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
 // header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
@@ -10,26 +10,23 @@
 // repeat what these reach; the walk bound is the long-track target's ground.
 #include <cstring>
 
-#include "cut_plan.h"
+#include "cut.h"
+#include "messages.h"
 #include "fuzz_support.h"
 
 using namespace dorvak;
 
 namespace {
 
-char g_line[512];
 // Where each piece is read, as dorvak reads it into its own buffer.
 unsigned char g_piece[kStagingBufferSize];
 
-void CheckDamageLine(const char* name, const RunRead& run, int total) {
-    FILE* line = fmemopen(g_line, sizeof g_line, "w");
-    FUZZ_CHECK(line != nullptr);
-    PrintDamage(line, name, run, total);
-    const long length = ftell(line);
-    FUZZ_CHECK(std::fclose(line) == 0);
-    FUZZ_CHECK(length > 0 && length < static_cast<long>(sizeof g_line) && g_line[length - 1] == '\n');
-    FUZZ_CHECK(std::strncmp(g_line, "dorvak: ", 8) == 0);
-    FUZZ_CHECK(PrintableLines(g_line, static_cast<size_t>(length)));
+// A sentence: printable, without a line end, and not cut short by its room.
+void CheckSentence(const Sentence& sentence, const char* start) {
+    const size_t length = static_cast<size_t>(sentence.length);
+    FUZZ_CHECK(length > 0 && length + 1 < sizeof sentence.text && std::strlen(sentence.text) == length);
+    FUZZ_CHECK(std::strncmp(sentence.text, start, std::strlen(start)) == 0);
+    FUZZ_CHECK(PrintableLines(sentence.text, length) && std::strchr(sentence.text, '\n') == nullptr);
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(run.failure.copied >= 0 && run.failure.copied < 1024);
             const int filled = run.done + run.failure.copied;
             FUZZ_CHECK(AllZero(g_piece + filled, total - filled));
-            CheckDamageLine(cut.name, run, total);
+            CheckSentence(DamageText(run, total), "sector (");
         }
     }
     // The verdict on the plan's tracks, and its line when it has one.
@@ -63,12 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(shared == verdict.layoutRead + verdict.otherLayout);
     if (verdict.verdict == DiskVerdict::kOtherLayout) {
-        FILE* line = fmemopen(g_line, sizeof g_line, "w");
-        FUZZ_CHECK(line != nullptr);
-        PrintLayout(line, verdict);
-        const long length = ftell(line);
-        FUZZ_CHECK(std::fclose(line) == 0);
-        FUZZ_CHECK(length > 0 && length < static_cast<long>(sizeof g_line) && PrintableLines(g_line, static_cast<size_t>(length)));
+        CheckSentence(OtherLayoutText(verdict), "the plan's tracks hold ");
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "cut_plan.h"
+#include "cut.h"
 #include "test_files.h"
 
 using namespace dorvak;
@@ -55,7 +55,10 @@ PlanResult RunPlanIn(const std::string& imagePath, const std::string& work, std:
     EXPECT_TRUE(image.Open(imagePath.c_str()));
     image.SelectDisk(kPlanDisk);
     image.SetSectorRange(kPlanFirstR, kPlanLastR);
-    RunIn(work, [&] { RunCutPlan(image, imagePath.c_str(), &plan); }, out, err);
+    RunIn(work, [&] {
+        OutputFiles outputs(imagePath.c_str());
+        RunCutPlan(image, outputs, &plan);
+    }, out, err);
     return plan;
 }
 
@@ -77,7 +80,10 @@ struct CutBench {
     // folder for the cuts; its console lines go to `out` and `err`.
     CutResult CutX(int skip, int length, std::string* out, std::string* err) {
         CutResult result{};
-        RunIn(work, [&] { result = CutFile(image, "X", 3, 1, 1, 1, 3, skip, length); }, out, err);
+        RunIn(work, [&] {
+            OutputFiles outputs(nullptr);
+            result = CutFile(image, outputs, PlannedCut{"X", {3, 1, 1, 1, 3}, skip, length});
+        }, out, err);
         return result;
     }
 };
@@ -187,7 +193,7 @@ TEST(CutOutcome, EachCutIsJudgedInOneWord) {
         const PlanResult plan = RunPlanIn(imagePath, work, &out, &err);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             const auto at = c.outcomes.find(kCutPlan[i].name);
-            EXPECT_STREQ(CutOutcomeName(JudgeCut(plan, i)), at == c.outcomes.end() ? "whole" : at->second)
+            EXPECT_STREQ(CutOutcomeName(plan.cuts[i].outcome), at == c.outcomes.end() ? "whole" : at->second)
                 << c.what << ": " << kCutPlan[i].name;
         }
     }

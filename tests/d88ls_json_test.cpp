@@ -210,7 +210,7 @@ TEST(D88lsJson, FieldsTheTextDoesNotShow) {
     EXPECT_EQ(sectors[1]["state"], "cut-off");
     const json& disk0 = doc["disks"][0];
     EXPECT_EQ(disk0["warnings"], json::array({"size-past-file"}));
-    EXPECT_EQ(disk0["verdict"], "cut-layout");
+    EXPECT_EQ(disk0["verdict"], "no-plan-track");
     EXPECT_EQ(disk0["planTracks"]["judged"], 12);
     EXPECT_EQ(disk0["layouts"], json::array());
     EXPECT_EQ(doc["verdict"], "holds-disk");
@@ -315,7 +315,7 @@ TEST(D88lsJson, StatesAndVerdictsAreTheReaders) {
         ASSERT_TRUE(image.Open(file.Path().c_str())) << name;
         const std::string text = Listing(image, false);
         const json doc = json::parse(Listing(image, true));
-        EXPECT_EQ(doc["verdict"], DiskPresenceKey(image.JudgeDiskPresence())) << name;
+        EXPECT_EQ(doc["verdict"], DiskPresenceName(image.JudgeDiskPresence())) << name;
         std::string textVerdicts;
         std::string jsonVerdicts;
         for (size_t at = text.find("verdict "); at != std::string::npos; at = text.find("\nverdict ", at + 1)) {

@@ -48,10 +48,10 @@ TEST(D88ls, ListsImages) {
     second.AddSector(0, PatternSector(0, 0, 1, 1, 256));
     const Bytes two = Concat({oneDisk.Build(), second.Build()});
     const std::string oneLines = "disk 0 name \"ONE\" media 0x10 2DD write-protect no size 11088 offset 0 track-table 164\n"
-                                 "verdict cut-layout\n" +
+                                 "verdict no-plan-track\n" +
                                  StandardTrackLine(0) + StandardTrackLine(1);
     const std::string secondLines = "disk 1 name \"TWO\" media 0x20 2HD write-protect yes size 960 offset 11088 track-table 164\n"
-                                    "verdict cut-layout\n"
+                                    "verdict no-plan-track\n"
                                     "track 0 C 0 H 0 sectors 1: (0,0,1,1)\n";
 
     DiskBuilder missingTrack;
@@ -124,13 +124,13 @@ TEST(D88ls, ListsImages) {
          "track 4 C 4 H 0 sectors 1: (4,0,1,1)\n"},
         {"the first header alone off its track", firstOff.Build(), {},
          "disks 1\ndisk 0 name \"\" media 0x00 2D write-protect no size 1232 offset 0 track-table 164\n"
-         "verdict cut-layout\n"
+         "verdict no-plan-track\n"
          "track 0 C 0 H 0 sectors 2 off-track: (5,0,1,1) (0,0,2,1)\n"},
         {"several disks", two, {}, "disks 2\n" + oneLines + secondLines},
         {"one disk of several", two, {"1"}, "disks 2\n" + secondLines},
         {"missing track", missingTrack.Build(), {},
          "disks 1\ndisk 0 name \"GAP\" media 0x30 1D write-protect no size 11088 offset 0 track-table 164\n"
-         "verdict cut-layout\n" + StandardTrackLine(0) +
+         "verdict no-plan-track\n" + StandardTrackLine(0) +
              StandardTrackLine(2)},
         {"short sector and off-track ID", shortAndOff.Build(), {},
          "disks 1\ndisk 0 name \"ODD\" media 0x40 1DD write-protect 0x01 size 3312 offset 0 track-table 164\n"
@@ -138,13 +138,13 @@ TEST(D88ls, ListsImages) {
          // Single-sided media whose odd track's first header is numbered by
          // the track rule: listed by that numbering, and told.
          "warning two-sided-numbering\n"
-         "verdict cut-layout\n"
+         "verdict no-plan-track\n"
          "track 0 C 0 H 0 sectors 2: (0,0,1,3) (0,0,2,3)=512\n"
          "track 1 C 0 H 1 sectors 2 off-track: (0,1,1,2) (7,1,2,2)\n"},
         {"marks, odd name, entries that are not followed", marked.Build(), {},
          "disks 1\ndisk 0 name \"N\\x83t\\x22\\x5C\\x0A\" media 0x99 unknown write-protect no size 2320 offset 0 track-table 164\n"
          "warning media-unknown\n"
-         "verdict cut-layout\n"
+         "verdict no-plan-track\n"
          "track 0 C 0 H 0 sectors 6: " + markedSectors("+shadowed") + "\n"
          // Followed as a search follows it: 22 empty headers of track-table
          // zeros, the first ending every search with its count of 0, and then
@@ -155,7 +155,7 @@ TEST(D88ls, ListsImages) {
          "track 2 C 1 H 0 entry 0x7FFFFFFF past the end of the disk, not followed\n"},
         {"single-sided, one track a cylinder, and status 0x10", oneSided.Build(), {},
          "disks 1\ndisk 0 name \"\" media 0x30 1D write-protect no size 1504 offset 0 track-table 164\n"
-         "verdict cut-layout\n"
+         "verdict no-plan-track\n"
          "track 0 C 0 H 0 sectors 1: (0,0,1,1)+deleted-data\n"
          "track 1 C 1 H 0 sectors 1: (1,0,1,1)\n"
          "track 2 C 2 H 0 sectors 1: (2,0,1,1)\n"},
@@ -353,7 +353,7 @@ TEST(D88ls, ListingIsBounded) {
         return out;
     };
     const std::string disk = "disk 0 name \"\" media 0x00 2D write-protect no size " + std::to_string(track.size()) +
-                             " offset 0 track-table 164\nverdict cut-layout\n";
+                             " offset 0 track-table 164\nverdict no-plan-track\n";
     const Bytes one = DiskBuilder().Name("D").Build();
     std::string manyDisks = "disks 64\nmore disk headers follow disk 63; they are not read\n";
     for (int i = 0; i < 64; ++i) {
@@ -537,7 +537,7 @@ TEST(D88ls, ListingGrowsWithTheFile) {
     const std::string track0 = StandardTrackLine(0);
     const Bytes sharedImage = shared.Build();
     const std::string sharedDisk = "disk 0 name \"D\" media 0x00 2D write-protect no size " +
-                                   std::to_string(sharedImage.size()) + " offset 0 track-table 164\nverdict cut-layout\n";
+                                   std::to_string(sharedImage.size()) + " offset 0 track-table 164\nverdict no-plan-track\n";
 
     // A header past the 256 listed that does not carry the track's C.
     DiskBuilder stray;

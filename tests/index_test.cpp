@@ -69,10 +69,10 @@ TEST(Names, EachValueHasAWordOfItsOwn) {
         {"sector state", states},
         {"header warning", warnings},
         {"disk verdict", {DiskVerdictName(DiskVerdict::kLayoutRead), DiskVerdictName(DiskVerdict::kOtherNumbering),
-                          DiskVerdictName(DiskVerdict::kOtherLayout), DiskVerdictName(DiskVerdict::kNoSector)}},
-        {"disk presence", {DiskPresenceKey(DiskPresence::kHoldsDisk), DiskPresenceKey(DiskPresence::kShorterThanHeader),
-                           DiskPresenceKey(DiskPresence::kNoSector)}},
-        {"why no disk", {DiskPresenceName(DiskPresence::kShorterThanHeader), DiskPresenceName(DiskPresence::kNoSector)}},
+                          DiskVerdictName(DiskVerdict::kOtherLayout), DiskVerdictName(DiskVerdict::kNoSector),
+                          DiskVerdictName(DiskVerdict::kNoPlanTrack)}},
+        {"disk presence", {DiskPresenceName(DiskPresence::kHoldsDisk), DiskPresenceName(DiskPresence::kShorterThanHeader),
+                           DiskPresenceName(DiskPresence::kNoSector)}},
         {"status byte", {StatusName(0x10, other), StatusName(0xA0, other), StatusName(0xB0, other),
                          StatusName(0xE0, other), StatusName(0xF0, other)}},
     };
@@ -85,7 +85,6 @@ TEST(Names, EachValueHasAWordOfItsOwn) {
         }
     }
     // What has no word says so, and a status byte without a name is spelled out.
-    EXPECT_EQ(DiskPresenceName(DiskPresence::kHoldsDisk), nullptr);
     EXPECT_EQ(StatusName(0x00, other), nullptr);
     EXPECT_STREQ(StatusName(0x2C, other), "status-0x2C");
 }

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cut.h"
 #include "cut_plan.h"
 #include "d88_file.h"
 #include "d88ls.h"
 #include "dorvak.h"
+#include "messages.h"
 
 using namespace dorvak;
 
@@ -46,7 +48,7 @@ void WritePlannedCut(FILE* out, D88File& image, const PlannedCut& cut) {
                 search.headers, search.dataSize, search.present, search.copied, search.status,
                 found && IsErrorStatus(search.status) ? "true" : "false", reached ? "true" : "false",
                 found ? search.headers - 1 : -1, reached && found && search.copied > 0 ? "true" : "false");
-        reached = reached && search.copied == steps[i].length;
+        reached = reached && !StepFallsShort(search, steps[i].length);
     }
     fputs("]}", out);
 }
@@ -65,17 +67,14 @@ char* Collect(Write write) {
     return text;
 }
 
-// One line that `print` writes, as a JSON string without its first `skip`
-// bytes and its line end. The lines are ASCII, without quotes or backslashes.
-template <typename Print>
-void WriteLine(FILE* out, Print print, size_t skip) {
-    char line[2048];
-    FILE* text = fmemopen(line, sizeof line, "w");
-    print(text);
-    const long length = ftell(text);
-    fclose(text);
-    const int kept = length > static_cast<long>(skip) ? static_cast<int>(length - static_cast<long>(skip)) - 1 : 0;
-    fprintf(out, "\"%.*s\"", kept, line + (length > static_cast<long>(skip) ? skip : 0));
+// `text` as a JSON string; the programs' sentences are ASCII, without
+// quotes or backslashes. nullptr is JSON's null.
+void WriteText(FILE* out, const char* text) {
+    if (text == nullptr) {
+        fputs("null", out);
+    } else {
+        fprintf(out, "\"%s\"", text);
+    }
 }
 
 // The reader of the file in hand, from dorvak_open on.
@@ -131,8 +130,13 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(int disk) {
         D88File& image = g_reader;
         image.SelectDisk(disk);
         const LayoutVerdict layout = JudgeLayout(image);
-        fprintf(out, "{\"layout\":{\"verdict\":\"%s\",\"tracks\":%d,\"cutLayout\":%d,\"otherLayout\":%d},\"cuts\":[",
-                DiskVerdictName(layout.verdict), layout.tracks, layout.layoutRead, layout.otherLayout);
+        fprintf(out,
+                "{\"layout\":{\"verdict\":\"%s\",\"tracks\":%d,\"cutLayout\":%d,\"otherLayout\":%d},"
+                "\"read\":{\"sectors\":%d,\"sizeCode\":%d,\"firstR\":%d,\"lastR\":%d,\"bytes\":%d},"
+                "\"walkBound\":%d,\"cuts\":[",
+                DiskVerdictName(layout.verdict), layout.tracks, layout.layoutRead, layout.otherLayout,
+                kCutLayout.sectors, kCutLayout.sizeCode, kCutLayout.firstR, kCutLayout.lastR,
+                SectorSizeForCode(kCutLayout.sizeCode), kMaxSectorsPerTrack);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             fputs(i == 0 ? "\n" : ",\n", out);
             WritePlannedCut(out, image, kCutPlan[i]);
@@ -143,53 +147,38 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_plan(int disk) {
 
 // Runs dorvak's cut of disk `disk` of the image at `path` into the current
 // directory; its console text reaches the page's print functions. Returns
-// what the cut did, as JSON: the exit status; when the file holds no disk,
-// why ("noDisk", the words that follow its size); the disk's verdict, and
-// the closing line of another layout or numbering when dorvak printed one; and each cut's result, with its
-// damage and mark lines as dorvak words them after "dorvak: NAME: ", and how
-// many of its file's first bytes came from the image (the rest is zeros).
+// what the cut did, as JSON: the exit status and whether the plan came out
+// whole; when the file holds no disk, why ("noDisk", the reader's name for
+// it, and "noDiskLine", dorvak's sentence after the file's name); the disk's
+// verdict, and the closing sentence of another layout or numbering when
+// dorvak printed one; and each cut's result, with its damage and mark
+// sentences as dorvak says them after "dorvak: NAME: ", and how many of its
+// file's first bytes came from the image (the rest is zeros).
 EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
     static PlanResult plan;
     const int status = CutDisk(path, disk, &plan);
     return Collect([status](FILE* out) {
-        fprintf(out, "{\"status\":%d,\"noDisk\":", status);
-        const char* noDisk = DiskPresenceName(plan.presence);
-        if (noDisk != nullptr) {
-            fprintf(out, "\"%s\"", noDisk);
-        } else {
-            fputs("null", out);
-        }
+        fprintf(out, "{\"status\":%d,\"whole\":%s,\"noDisk\":", status, plan.whole ? "true" : "false");
+        const bool noDisk = plan.presence != DiskPresence::kHoldsDisk;
+        WriteText(out, noDisk ? DiskPresenceName(plan.presence) : nullptr);
+        fputs(",\"noDiskLine\":", out);
+        WriteText(out, noDisk ? NoDiskText(plan.fileSize, plan.presence).text : nullptr);
         fprintf(out, ",\"verdict\":\"%s\",\"layoutLine\":", DiskVerdictName(plan.layout.verdict));
-        if (plan.layout.verdict == DiskVerdict::kOtherLayout) {
-            WriteLine(out, [](FILE* text) { PrintLayout(text, plan.layout); }, 8);
-        } else if (plan.layout.verdict == DiskVerdict::kOtherNumbering) {
-            WriteLine(out, [](FILE* text) { PrintNumbering(text); }, 8);
-        } else {
-            fputs("null", out);
-        }
+        Sentence room;
+        WriteText(out, VerdictText(plan.layout, &room));
         fputs(",\"cuts\":[", out);
         for (int i = 0; i < kPlannedCutCount; ++i) {
             const CutResult& cut = plan.cuts[i];
             const PlannedCut& planned = kCutPlan[i];
-            const size_t prefix = 8 + strlen(planned.name) + 2;  // "dorvak: NAME: "
             fprintf(out,
                     "%s{\"name\":\"%s\",\"outcome\":\"%s\",\"whole\":%s,\"marked\":%s,\"written\":%s,"
                     "\"refusal\":\"%s\",\"skip\":",
-                    i == 0 ? "" : ",", planned.name, CutOutcomeName(JudgeCut(plan, i)), cut.whole ? "true" : "false",
+                    i == 0 ? "" : ",", planned.name, CutOutcomeName(cut.outcome), cut.whole ? "true" : "false",
                     cut.run.marked ? "true" : "false", cut.written ? "true" : "false", RefusalName(cut.refusal));
-            const int total = planned.skip + planned.length;
             fprintf(out, "%d,\"read\":%d,\"damage\":", planned.skip, cut.read);
-            if (cut.whole) {
-                fputs("null", out);
-            } else {
-                WriteLine(out, [&](FILE* text) { PrintDamage(text, planned.name, cut.run, total); }, prefix);
-            }
+            WriteText(out, cut.whole ? nullptr : DamageText(cut.run, planned.skip + planned.length).text);
             fputs(",\"mark\":", out);
-            if (cut.run.marked) {
-                WriteLine(out, [&](FILE* text) { PrintMark(text, planned.name, cut.run); }, prefix);
-            } else {
-                fputs("null", out);
-            }
+            WriteText(out, cut.run.marked ? MarkText(cut.run).text : nullptr);
             fputc('}', out);
         }
         fputs("]}\n", out);

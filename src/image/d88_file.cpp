@@ -8,6 +8,7 @@
 
 #include "d88_layout.h"
 #include "little_endian.h"
+#include "wide_path.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -52,17 +53,6 @@ int ReadBytes(FILE* file, void* dest, int length) {
 #endif
 }
 
-
-#ifdef _WIN32
-// The longest path Windows takes, in UTF-16 units with the terminating NUL.
-constexpr int kWidePathUnits = 32768;
-
-// `path`, UTF-8 as the programs pass names, as the UTF-16 Windows opens
-// files by; false when it is not valid UTF-8 or too long.
-bool WidePath(const char* path, wchar_t (&wide)[kWidePathUnits]) {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kWidePathUnits) > 0;
-}
-#endif
 
 // Opens `path` for binary reading if it is a regular file, and gives its size.
 // Anything else (a directory, FIFO, device or socket) is refused without a
@@ -130,11 +120,6 @@ bool IdMatches(const unsigned char* header, int c, int h, int r, int n) {
            header[kSectorNAt] == n;
 }
 
-// A sector ID as one number, for ordering records by ID.
-uint32_t IdKey(const SectorRecord& s) {
-    return static_cast<uint32_t>(s.c) << 24 | static_cast<uint32_t>(s.h) << 16 | static_cast<uint32_t>(s.r) << 8 | s.n;
-}
-
 // Marks every record that an earlier record of the same ID shadows, among
 // records that a count of 0 has not already put out of reach. The records
 // are ordered by ID and stored place, marked, and put back in stored order,
@@ -142,11 +127,11 @@ uint32_t IdKey(const SectorRecord& s) {
 void MarkShadowed(SectorRecord* records, int count) {
     SectorRecord* end = records + count;
     std::sort(records, end, [](const SectorRecord& a, const SectorRecord& b) {
-        return IdKey(a) != IdKey(b) ? IdKey(a) < IdKey(b) : a.position < b.position;
+        return SectorIdKey(a) != SectorIdKey(b) ? SectorIdKey(a) < SectorIdKey(b) : a.position < b.position;
     });
     for (int i = 1; i < count; ++i) {
         SectorRecord& record = records[i];
-        if (record.reach == SearchReach::kFound && IdKey(record) == IdKey(records[i - 1])) {
+        if (record.reach == SearchReach::kFound && SectorIdKey(record) == SectorIdKey(records[i - 1])) {
             record.reach = SearchReach::kShadowed;
         }
     }
@@ -345,6 +330,7 @@ const char* DiskVerdictName(DiskVerdict verdict) {
         case DiskVerdict::kOtherNumbering: return "other-numbering";
         case DiskVerdict::kOtherLayout: return "other-layout";
         case DiskVerdict::kNoSector: return "no-sector";
+        case DiskVerdict::kNoPlanTrack: return "no-plan-track";
     }
     return "no-sector";
 }
@@ -364,22 +350,13 @@ const char* HeaderWarningName(HeaderWarning warning) {
     return "media-unknown";
 }
 
-const char* DiskPresenceKey(DiskPresence presence) {
+const char* DiskPresenceName(DiskPresence presence) {
     switch (presence) {
         case DiskPresence::kHoldsDisk: return "holds-disk";
         case DiskPresence::kShorterThanHeader: return "shorter-than-header";
         case DiskPresence::kNoSector: return "no-sector";
     }
     return "no-sector";
-}
-
-const char* DiskPresenceName(DiskPresence presence) {
-    switch (presence) {
-        case DiskPresence::kHoldsDisk: return nullptr;
-        case DiskPresence::kShorterThanHeader: return "shorter than a disk header (688 bytes)";
-        case DiskPresence::kNoSector: return "no track of its first disk holds a sector";
-    }
-    return nullptr;
 }
 
 int SectorSizeForCode(int n) {
@@ -571,7 +548,7 @@ RunRead D88File::ReadRun(SectorAddress start, void* dest, int length) {
             }
             ++run.markedSectors;
         }
-        if (run.failure.copied < chunk) {
+        if (StepFallsShort(run.failure, chunk)) {
             return run;
         }
         run.done += chunk;
@@ -664,8 +641,8 @@ LayoutVerdict D88File::JudgeLayout(const int* tracks, int count, TrackLayout lay
         verdict.verdict = DiskVerdict::kOtherLayout;
     } else if (2 * verdict.otherNumbering > count) {
         verdict.verdict = DiskVerdict::kOtherNumbering;
-    } else if (verdict.layoutRead + verdict.otherLayout + verdict.irregular == 0 && !ReaderSteps::HoldsSector(*this)) {
-        verdict.verdict = DiskVerdict::kNoSector;
+    } else if (verdict.layoutRead + verdict.otherLayout + verdict.irregular == 0) {
+        verdict.verdict = ReaderSteps::HoldsSector(*this) ? DiskVerdict::kNoPlanTrack : DiskVerdict::kNoSector;
     }
     return verdict;
 }

@@ -165,6 +165,11 @@ struct SectorRecord {
     bool offTrack = false;  // its C or H is not the one the disk stores its track under
     uint8_t density = 0;    // the recording density byte: 0x00 double, 0x40 single, 0x01 high
 };
+// A record's sector ID as one number, C first, then H, R and N: the order
+// of IDs the reader and the data hash sort records by.
+inline uint32_t SectorIdKey(const SectorRecord& s) {
+    return static_cast<uint32_t>(s.c) << 24 | static_cast<uint32_t>(s.h) << 16 | static_cast<uint32_t>(s.r) << 8 | s.n;
+}
 
 // What a listed sector is, in one word. When several hold, the first of
 // this order is the sector's state: unreachable, error-marked, cut-off,
@@ -222,9 +227,10 @@ enum class DiskVerdict {
                       // (track T as C T, H 0) where the track rule reads C T / 2, H T mod 2
     kOtherLayout,     // most hold another regular layout: probably another disk
     kNoSector,        // no track of the disk leads to a sector header
+    kNoPlanTrack,     // none of those tracks leads to a sector header, though another track does
 };
 // The name of a verdict as listings give it: "cut-layout", "other-numbering",
-// "other-layout", "no-sector".
+// "other-layout", "no-sector", "no-plan-track".
 const char* DiskVerdictName(DiskVerdict verdict);
 
 // How many regular tracks of the tracks judged hold one layout.
@@ -279,12 +285,9 @@ enum class DiskPresence {
     kShorterThanHeader,  // the file is shorter than one disk header
     kNoSector,           // no track of the first disk leads to a sector header
 };
-// What a file that holds no disk is, in words that follow its size
-// ("shorter than a disk header (688 bytes)"); nullptr for kHoldsDisk.
-const char* DiskPresenceName(DiskPresence presence);
 // The name of a presence as listings give it, the file's verdict:
 // "holds-disk", "shorter-than-header", "no-sector".
-const char* DiskPresenceKey(DiskPresence presence);
+const char* DiskPresenceName(DiskPresence presence);
 
 // A run read: the bytes read in whole steps and, when the run fell short,
 // which step and how its search ended (its copied bytes stand at `done`).
@@ -300,6 +303,10 @@ struct RunRead {
     uint8_t markedStatus;
     int markedSectors;
 };
+
+// Whether a step of a run that asked for `length` bytes and whose search
+// ended as `search` ends the run: a run stops at its first short step.
+inline bool StepFallsShort(const SectorSearch& search, int length) { return search.copied < length; }
 
 // One step of a run read: the sector it reads and how many bytes of it.
 struct RunStep {

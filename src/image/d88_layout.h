@@ -36,6 +36,10 @@ constexpr int kSectorCountAt = 4;  // 16 bits: sectors in the track
 constexpr int kDensityAt = 6;      // 0x00 double density, 0x40 single, 0x01 high
 constexpr int kDeletedMarkAt = 7;  // 0x10 for deleted data, else 0x00
 constexpr int kDeletedMark = 0x10;
+// The density bytes with a name: double density, the usual, single and high.
+constexpr int kDensityDouble = 0x00;
+constexpr int kDensitySingle = 0x40;
+constexpr int kDensityHigh = 0x01;
 constexpr int kStatusAt = 8;
 constexpr int kSectorDataSizeAt = 14;  // 16 bits: bytes of data after the header
 

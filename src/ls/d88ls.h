@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "../image/d88_file.h"
+#include "listing.h"
 
 // What a listing shows: every disk or only disk `only` (-1 for all), the
 // first 256 sector IDs of a track or all of them, as text or as JSON; with
@@ -21,10 +22,6 @@ struct ListingOptions {
     int64_t headerBound = 0;
 };
 
-// The most sector headers the walks of a listing read in a file of
-// `fileSize` bytes: an eighth of its size, at least 4,096.
-int64_t HeaderBoundOf(int64_t fileSize);
-
 // Writes the listing of `image`, which is open, to `out`. False when a disk
 // header could not be read (that is told on standard error and skipped).
 bool WriteListing(FILE* out, dorvak::D88File& image, const ListingOptions& options);
@@ -33,6 +30,9 @@ bool WriteListing(FILE* out, dorvak::D88File& image, const ListingOptions& optio
 // as text lines or one JSON document; returns the exit status: 1 when a file
 // could not be opened or read whole (told on standard error), else 0.
 int WriteHashList(FILE* out, int count, const char* const* paths, bool json);
+
+// Tells on standard error why `path` could not be opened; false when it was opened.
+bool TellNotOpened(const char* path, const dorvak::OpenResult& opened);
 
 // Runs d88ls with the command line `argv`; returns its exit status.
 int RunD88ls(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../image/d88_layout.h"
 #include "d88ls.h"
 #include "held_image.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 // The file is read in pieces of this size.
 constexpr int kPieceSize = static_cast<int>(sizeof HashScratch::piece);
-
-uint32_t IdKey(const SectorRecord& s) {
-    return static_cast<uint32_t>(s.c) << 24 | static_cast<uint32_t>(s.h) << 16 | static_cast<uint32_t>(s.r) << 8 | s.n;
-}
 
 // The data hash of the selected disk; false when its walks would read more
 // than `headersLeft` headers, which is then what is left of it.
@@ -34,7 +31,7 @@ bool HashData(D88File& image, int64_t& headersLeft, HashScratch& scratch, unsign
             order[i] = static_cast<uint16_t>(i);
         }
         std::sort(order, order + count, [sectors](uint16_t a, uint16_t b) {
-            return IdKey(sectors[a]) != IdKey(sectors[b]) ? IdKey(sectors[a]) < IdKey(sectors[b]) : a < b;
+            return SectorIdKey(sectors[a]) != SectorIdKey(sectors[b]) ? SectorIdKey(sectors[a]) < SectorIdKey(sectors[b]) : a < b;
         });
         for (int i = 0; i < count; ++i) {
             const SectorRecord& s = sectors[order[i]];
@@ -43,7 +40,7 @@ bool HashData(D88File& image, int64_t& headersLeft, HashScratch& scratch, unsign
                                             static_cast<unsigned char>(s.dataSize), static_cast<unsigned char>(s.dataSize >> 8),
                                             static_cast<unsigned char>(s.present), static_cast<unsigned char>(s.present >> 8)};
             sha1.Add(head, sizeof head);
-            const int read = image.ReadFileBytes(s.at + 16, scratch.data, s.present);
+            const int read = image.ReadFileBytes(s.at + kSectorHeaderSize, scratch.data, s.present);
             sha1.Add(scratch.data, static_cast<size_t>(read));
         }
     }

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "../console/standard_streams.h"
-#include "cut_plan.h"
+#include "../messages/messages.h"
+#include "../output/file_identity.h"
+#include "../output/output_files.h"
+#include "cut.h"
 #include "dorvak/version.h"
-#include "file_identity.h"
 
 using namespace dorvak;
 
@@ -20,10 +22,13 @@ namespace {
 D88File g_image;
 
 constexpr char kUsage[] = "Usage: dorvak [d88file]\n";
-// What --help prints after the usage line.
-constexpr char kHelp[] =
+// What --help prints after the usage line: the head, the size of the
+// sectors the cut reads, and the rest.
+constexpr char kHelpHead[] =
     "Cuts fifteen files out of the first disk of the D88 image d88file into the\n"
-    "current directory: DRIVER, IPL and MUS00 to MUS12, each a run of 1,024-byte\n"
+    "current directory: DRIVER, IPL and MUS00 to MUS12, each a run of ";
+constexpr char kHelp[] =
+    "-byte\n"
     "sectors, with one \"cutting ... NAME\" line each on standard output.\n"
     "A damaged image still gives every file, with zero bytes where sectors could\n"
     "not be read, and one line on standard error for each that fell short.\n"
@@ -77,10 +82,14 @@ bool FlushProgress(int error) {
     return error == 0;
 }
 
-// Prints the help or the version, `first` and then `rest`, on standard
+// Prints the help or the version, its parts one after another, on standard
 // output; exit status 1, with the reason, when it could not be written.
-int PrintAbout(const char* first, const char* rest, const char* what) {
-    if (fputs(first, stdout) == EOF || fputs(rest, stdout) == EOF || fflush(stdout) != 0) {
+int PrintAbout(const char* const (&parts)[4], const char* what) {
+    bool ok = true;
+    for (const char* part : parts) {
+        ok = ok && fputs(part, stdout) != EOF;
+    }
+    if (!ok || fflush(stdout) != 0) {
         const int error = errno;
         if (!ReaderWentAway(stdout, error)) {
             fprintf(stderr, "dorvak: cannot write the %s: %s\n", what, std::strerror(error));
@@ -123,9 +132,12 @@ int CutDisk(const char* path, int disk, PlanResult* result) {
     g_image.SelectDisk(disk);
     g_image.SetSectorRange(kPlanFirstR, kPlanLastR);
     PlanResult& plan = result != nullptr ? *result : g_plan;
-    RunCutPlan(g_image, path, &plan);
+    OutputFiles outputs(path);
+    RunCutPlan(g_image, outputs, &plan);
     if (plan.presence != DiskPresence::kHoldsDisk) {
-        PrintNoDisk(stderr, path, g_image.GetFileSize(), plan.presence);
+        fputs("dorvak: ", stderr);
+        PrintPath(stderr, path);
+        fprintf(stderr, " %s\n", NoDiskText(plan.fileSize, plan.presence).text);
     }
     const bool shown = FlushProgress(plan.progressError);
     g_image.Close();
@@ -147,10 +159,11 @@ int RunDorvak(int argc, char** argv) {
         return 1;
     }
     if (!afterOptions && std::strcmp(argv[1], "--help") == 0) {
-        return PrintAbout(kUsage, kHelp, "help");
+        char size[32];
+        return PrintAbout({kUsage, kHelpHead, GroupedNumber(SectorSizeForCode(kCutSizeCode), size), kHelp}, "help");
     }
     if (!afterOptions && std::strcmp(argv[1], "--version") == 0) {
-        return PrintAbout(kVersion, "", "version");
+        return PrintAbout({kVersion, "", "", ""}, "version");
     }
     return CutDisk(argv[argc - 1], kPlanDisk);
 }

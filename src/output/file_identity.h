@@ -1,6 +1,6 @@
 // Which file a stream or a path stands for, as the system tells files apart
 // (device and file number; volume serial and file index on Windows): how the
-// cut tells that an output name reaches the image or a file it wrote before.
+// output layer tells that a name reaches the image or a file it wrote before.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "../image/wide_path.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -10,9 +12,6 @@
 namespace {
 
 #ifdef _WIN32
-// The longest path Windows takes, in UTF-16 units with the terminating NUL.
-constexpr int kWidePathUnits = 32768;
-
 // Which file an open handle stands for: volume serial and file index.
 bool IdentifyHandle(HANDLE handle, FileIdentity* identity) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -65,8 +64,8 @@ bool IdentifyWrittenFile(FILE* stream, FileIdentity* identity) {
 bool IdentifyPath(const char* path, FileIdentity* identity) {
 #ifdef _WIN32
     // No access is asked for, so a file the caller may not read still tells who it is.
-    wchar_t wide[kWidePathUnits];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kWidePathUnits) <= 0) {
+    wchar_t wide[dorvak::kWidePathUnits];
+    if (!dorvak::WidePath(path, wide)) {
         return false;
     }
     HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
