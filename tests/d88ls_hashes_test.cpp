@@ -46,6 +46,30 @@ DiskBuilder Tracks(const std::vector<int>& order) {
     return disk;
 }
 
+// The data hash of a small disk, worked out by hand from its definition in
+// the manual page (each track in table order; its headers by ID, one ID in
+// stored order; 11 bytes each, then the data the file holds) and hashed by
+// another program's SHA-1: two sectors of one ID, one of them error-marked,
+// deleted and single density (neither of which the hash covers), stored
+// after a sector of a higher R, and a sector of 100 bytes on track 5.
+TEST(DataHash, AKnownAnswer) {
+    auto filled = [](size_t size, uint8_t byte) { return Bytes(size, byte); };
+    Sector higher{0, 0, 2, 1, filled(256, 0x11)};
+    Sector marked{0, 0, 1, 1, filled(256, 0x22)};
+    marked.status = 0xB0;
+    marked.deleted = 0x10;
+    marked.density = 0x40;
+    const Sector shadowed{0, 0, 1, 1, {1, 2, 3, 4}};
+    Bytes hundred(100);
+    for (size_t i = 0; i < hundred.size(); ++i) {
+        hundred[i] = static_cast<uint8_t>(i);
+    }
+    DiskBuilder disk;
+    disk.Name("KAT").WriteProtect(0x10).MediaType(0x20);
+    disk.AddSector(0, higher).AddSector(0, marked).AddSector(0, shadowed).AddSector(5, Sector{2, 1, 1, 3, hundred});
+    EXPECT_EQ(DataHash(disk.Build()), "9c47e76182d6892fe0fc74d148d191018ceea030");
+}
+
 TEST(DataHash, TheSameSectorsHashTheSame) {
     const std::string base = DataHash(Tracks({0, 1, 2, 3}).Build());
     // The tracks stored in another order, and each track's sectors too.

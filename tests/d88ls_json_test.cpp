@@ -171,8 +171,9 @@ TEST(D88lsJson, SaysWhatTheTextListingSays) {
 TEST(D88lsJson, FieldsTheTextDoesNotShow) {
     // Values built into the image: a stored count of 9, a status byte, a
     // density and a deleted byte, data cut off 100 bytes in by the end of the
-    // file, an entry past the disk.
-    Sector counted = PatternSector(0, 0, 1, 3, 1024);
+    // file, an entry past the disk; a sector of size code 2 that holds 1,024
+    // bytes, more than its code's 512.
+    Sector counted = PatternSector(0, 0, 1, 2, 1024);
     counted.count = 9;
     counted.status = 0xB0;
     counted.density = 0x40;
@@ -197,6 +198,9 @@ TEST(D88lsJson, FieldsTheTextDoesNotShow) {
     ASSERT_EQ(sectors.size(), 2u);
     EXPECT_EQ(sectors[0]["count"], 9);
     EXPECT_EQ(sectors[0]["status"], 0xB0);
+    EXPECT_EQ(sectors[0]["dataSize"], 1024);
+    EXPECT_EQ(sectors[0]["codeSize"], 512);
+    EXPECT_EQ(sectors[1]["codeSize"], 1024);
     EXPECT_EQ(sectors[0]["present"], 1024);
     EXPECT_EQ(sectors[1]["count"], 9);
     EXPECT_EQ(sectors[1]["status"], 0);

@@ -158,7 +158,8 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
     static PlanResult plan;
     const int status = CutDisk(path, disk, &plan);
     return Collect([status](FILE* out) {
-        fprintf(out, "{\"status\":%d,\"whole\":%s,\"noDisk\":", status, plan.whole ? "true" : "false");
+        fprintf(out, "{\"status\":%d,\"whole\":%s,\"allRead\":%s,\"noDisk\":", status, plan.whole ? "true" : "false",
+                plan.allRead ? "true" : "false");
         const bool noDisk = plan.presence != DiskPresence::kHoldsDisk;
         WriteText(out, noDisk ? DiskPresenceName(plan.presence) : nullptr);
         fputs(",\"noDiskLine\":", out);

@@ -10,7 +10,8 @@ namespace {
 void PrintJsonSector(FILE* out, const SectorRecord& s) {
     RecordText text;
     text.Add("{\"c\":").Add(s.c).Add(",\"h\":").Add(s.h).Add(",\"r\":").Add(s.r).Add(",\"n\":").Add(s.n);
-    text.Add(",\"count\":").Add(s.statedCount).Add(",\"dataSize\":").Add(s.dataSize).Add(",\"present\":").Add(s.present);
+    text.Add(",\"count\":").Add(s.statedCount).Add(",\"dataSize\":").Add(s.dataSize)
+        .Add(",\"codeSize\":").Add(SectorSizeForCode(s.n)).Add(",\"present\":").Add(s.present);
     text.Add(",\"status\":").Add(s.status).Add(",\"density\":").Add(s.density).Add(",\"deleted\":").Add(s.deleted);
     text.Add(",\"state\":\"").Add(SectorStateName(ClassifySector(s))).Add("\",\"marks\":[");
     const char* separator = "";

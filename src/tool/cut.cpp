@@ -98,17 +98,17 @@ void RunCutPlan(D88File& image, OutputFiles& outputs, PlanResult* plan) {
     plan->presence = DiskPresence::kHoldsDisk;
     plan->fileSize = image.GetFileSize();
     plan->layout = LayoutVerdict{DiskVerdict::kLayoutRead, 0, 0, 0, 0, 0, 0, {}};
-    bool allRead = true;
+    plan->allRead = true;
     for (int i = 0; i < kPlannedCutCount; ++i) {
         const CutResult result = CutFile(image, outputs, kCutPlan[i]);
         plan->cuts[i] = result;
-        allRead = allRead && result.whole;
+        plan->allRead = plan->allRead && result.whole;
         plan->whole = plan->whole && result.whole && !result.run.marked && result.written;
         if (plan->progressError == 0) {
             plan->progressError = result.progressError;
         }
     }
-    if (allRead) {
+    if (plan->allRead) {
         return;
     }
     plan->presence = image.JudgeDiskPresence();

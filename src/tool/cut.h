@@ -48,6 +48,7 @@ CutResult CutFile(dorvak::D88File& image, OutputFiles& outputs, const PlannedCut
 // What the whole plan did.
 struct PlanResult {
     bool whole;         // every cut was read whole, from unmarked sectors, and written
+    bool allRead;       // every cut was read whole
     int progressError;  // errno of the first progress line that failed, else 0
     CutResult cuts[kPlannedCutCount];  // each cut, in plan order
     // Judged only when cuts fell short: whether the file holds a disk at

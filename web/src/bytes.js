@@ -1,7 +1,7 @@
 // A sector's or a file's bytes as hex, ASCII and Shift-JIS, in the panel
 // that opens beside the map on a wide window and over it on a narrow one,
 // takes the focus and closes back to where it was opened from.
-import { bytesText, escapeHtml, sectorSize, shiftJisCharacters } from "./format.js";
+import { bytesText, escapeHtml, shiftJisCharacters } from "./format.js";
 import { words } from "./words.js";
 import { ui } from "./state.js";
 
@@ -10,7 +10,7 @@ import { ui } from "./state.js";
 export function showSector(run, { request, length, bytes }) {
   const s = request.sector;
   const heading = document.createElement("p");
-  heading.append(words.sectorHeading(request, s, bytesText(s.dataSize), bytesText(sectorSize(s.n)), bytesText(Math.max(length, 0)),
+  heading.append(words.sectorHeading(request, s, bytesText(s.dataSize), bytesText(s.codeSize), bytesText(Math.max(length, 0)),
     `0x${s.status.toString(16).padStart(2, "0").toUpperCase()}`, words.states[request.state], s.marks));
   const hit = request.hit;
   ui.sectorBytes.replaceChildren(heading, bytesTable(bytes, () => null, () => "",
@@ -117,10 +117,12 @@ export function closeSector(back = true) {
   if (back && wasOpen && to) to.focus();
 }
 
-ui.closeSector.addEventListener("click", () => closeSector());
-
-ui.sector.addEventListener("keydown", (event) => {
-  if (event.key !== "Escape") return;
-  event.preventDefault();
-  closeSector();
-});
+// The panel's close button, and Escape within it, close it.
+export function startBytes() {
+  ui.closeSector.addEventListener("click", () => closeSector());
+  ui.sector.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape") return;
+    event.preventDefault();
+    closeSector();
+  });
+}

@@ -1,6 +1,6 @@
 // The disks of the file: the chooser of the disk shown, the table of every
 // disk's header and cut, and the offer to cut the disk shown.
-import { bytesText, decodeName } from "./format.js";
+import { bytesText, decodeName, outcomeGroups } from "./format.js";
 import { words } from "./words.js";
 import { fileStates } from "./files.js";
 import { ask } from "./run.js";
@@ -23,11 +23,7 @@ export function showDisks(run) {
 }
 
 // How many files of a cut came out each way that is not whole.
-function outcomeCounts(states) {
-  const count = (...outcomes) => states.filter((f) => outcomes.includes(f.outcome)).length;
-  return { otherDisk: count("other-disk"), damaged: count("damaged"), marked: count("marked"),
-           refused: count("refused-image", "refused-earlier") };
-}
+const outcomeCounts = (states) => Object.fromEntries(Object.entries(outcomeGroups(states)).map(([group, names]) => [group, names.length]));
 
 // Every disk of the file: its name, media, write protection, size and the
 // warnings of its header, and how its cut went once it is cut (disk 0 at

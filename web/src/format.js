@@ -19,8 +19,6 @@ export const bytesText = (n) => {
   return groupedTexts.get(n);
 };
 
-export const sectorSize = (n) => (n < 24 ? 128 << n : 0x7fffffff);
-
 // The page's one Shift-JIS decoder, made when first asked for: the browser
 // loads its tables then, which takes a while the first time.
 let decoder = null;
@@ -150,9 +148,12 @@ export function patternBytes(text, as) {
   return { bytes: Uint8Array.from(bytes) };
 }
 
-// What dorvak says of a file that holds no disk, after "dorvak: ": its own
-// sentence, whatever the page's language.
-export function noDiskSentence(file, why) {
-  const size = new Intl.NumberFormat("en-US").format(file.size);
-  return `${file.name} holds no D88 disk: ${size} ${file.size === 1 ? "byte" : "bytes"}, ${why}`;
+// The files of a cut by how they came out, each group of names one part of
+// what the page says of the cut: the outcomes that are not whole, as the
+// plan names them (refused: the image, an earlier file or a standard
+// stream's file).
+export function outcomeGroups(states) {
+  const named = (...outcomes) => states.filter((f) => outcomes.includes(f.outcome)).map((f) => f.name);
+  return { otherDisk: named("other-disk"), damaged: named("damaged"), marked: named("marked"),
+           refused: named("refused-image", "refused-earlier", "refused-stream"), notWritten: named("not-written") };
 }

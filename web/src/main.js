@@ -1,18 +1,16 @@
 // The page: a file dropped or chosen is read by a worker, and what the
 // worker says is shown in the views.
-import { bytesText, noDiskSentence, parseListing, shiftJisDecoder } from "./format.js";
+import { bytesText, parseListing, shiftJisDecoder } from "./format.js";
 import { words } from "./words.js";
-import { clearMap, drawMap } from "./map.js";
-import { closeSector, showSector } from "./bytes.js";
-import { putAwayHits, showHits } from "./search.js";
+import { clearMap, drawMap, startMap } from "./map.js";
+import { closeSector, showSector, startBytes } from "./bytes.js";
+import { putAwayHits, showHits, startSearch } from "./search.js";
 import { showCut, showHashes } from "./files.js";
 import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
 import { say, summarize } from "./summary.js";
 import { startLanguage } from "./language.js";
-import { start } from "./run.js";
-import { state, ui } from "./state.js";
-
-startLanguage(showAgain);
+import { makeSpareWorker, start } from "./run.js";
+import { findElements, state, ui } from "./state.js";
 
 // Puts away what the page showed of the disk shown before: a sector's or a
 // file's bytes, the line at the map's foot, a search's hits.
@@ -32,7 +30,7 @@ function received(run, data) {
     if (data.cut.result.noDisk !== null) {
       // No disk at all: dorvak's sentence, and no map or files to mislead.
       ui.result.hidden = true;
-      say(noDiskSentence(run.file, data.cut.result.noDisk), true, true);
+      say(`${run.file.name} ${data.cut.result.noDiskLine}`, true, true);
       finished(run, data.cut.status);
       return;
     }
@@ -134,30 +132,43 @@ function take(files, how) {
   say(words.reading(files[0].name));
 }
 
-// Before a file is read there are no files to skip to: the link goes to the picker.
-document.querySelector("a.skip").addEventListener("click", (event) => {
-  if (!ui.result.hidden) return;
-  event.preventDefault();
-  ui.picker.focus();
-});
+// Starts the page: its elements, its language, its controls, and the file
+// picker and the drop that take a file.
+function startPage() {
+  findElements();
+  startLanguage(showAgain);
+  startMap();
+  startBytes();
+  startSearch();
 
-ui.picker.addEventListener("change", () => { take([...ui.picker.files], "chosen"); ui.picker.value = ""; });
+  // Before a file is read there are no files to skip to: the link goes to the picker.
+  document.querySelector("a.skip").addEventListener("click", (event) => {
+    if (!ui.result.hidden) return;
+    event.preventDefault();
+    ui.picker.focus();
+  });
 
-// A file dropped anywhere on the page is taken, never opened by the browser.
-document.addEventListener("dragover", (event) => { event.preventDefault(); ui.drop.classList.add("over"); });
+  ui.picker.addEventListener("change", () => { take([...ui.picker.files], "chosen"); ui.picker.value = ""; });
 
-document.addEventListener("dragleave", () => ui.drop.classList.remove("over"));
+  // A file dropped anywhere on the page is taken, never opened by the browser.
+  document.addEventListener("dragover", (event) => { event.preventDefault(); ui.drop.classList.add("over"); });
 
-document.addEventListener("drop", (event) => {
-  event.preventDefault();
-  ui.drop.classList.remove("over");
-  take([...event.dataTransfer.files], "dropped");
-});
+  document.addEventListener("dragleave", () => ui.drop.classList.remove("over"));
 
-// The Shift-JIS tables are loaded while the page waits for a file, not when the first file comes.
-setTimeout(() => shiftJisDecoder().decode(Uint8Array.of(0x82, 0xa0)));
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    ui.drop.classList.remove("over");
+    take([...event.dataTransfer.files], "dropped");
+  });
 
-// From the start of the page's load to its being ready for a file, for web/bench.mjs.
-document.body.dataset.readyMs = performance.now().toFixed(1);
+  // The Shift-JIS tables are loaded while the page waits for a file, not when the first file comes.
+  setTimeout(() => shiftJisDecoder().decode(Uint8Array.of(0x82, 0xa0)));
 
-document.body.dataset.ready = "true";
+  // From the start of the page's load to its being ready for a file, for web/bench.mjs.
+  document.body.dataset.readyMs = performance.now().toFixed(1);
+
+  document.body.dataset.ready = "true";
+  makeSpareWorker();
+}
+
+startPage();

@@ -1,7 +1,7 @@
 // The map of the shown disk: a row per track, a cell per stored sector in
 // its state, the sectors the cut needs outlined or drawn as missing; the
 // keyboard within it, and a cell chosen.
-import { bytesText, escapeHtml, planByTrack, sectorSize } from "./format.js";
+import { bytesText, escapeHtml, planByTrack } from "./format.js";
 import { words } from "./words.js";
 import { offerListing } from "./downloads.js";
 import { openSector } from "./bytes.js";
@@ -117,7 +117,7 @@ function rowCells(number, track, steps, withMissing) {
     const marks = s.marks.length ? " +" + s.marks.join(" +") : "";
     // The name starts with what the cell shows, its R.
     const text = words.cellName(s, number, words.ordinal(i + 1), bytesText(Math.min(s.present, s.dataSize)),
-                                bytesText(sectorSize(s.n)), marks, words.states[state]);
+                                bytesText(s.codeSize), marks, words.states[state]);
     return { state, id: s, position: i, text, sector: s };
   });
   const missing = [];
@@ -130,7 +130,7 @@ function rowCells(number, track, steps, withMissing) {
       cells[index].text += step.read ? words.readFor(step.cut) : words.neededAfter(step.cut);
     } else if (index < 0 && withMissing) {
       missing.push({ state: "missing", id: step, step, position: -1,
-                     text: words.missingName(step, number, words.searchEnds[step.end], words.states.missing) });
+                     text: words.missingName(step, number, words.searchEnds[step.end](bytesText(step.headers)), words.states.missing) });
     }
   }
   for (const cell of missing) {
@@ -146,59 +146,62 @@ function cellAt(run, element) {
 }
 
 // The map is one stop for Tab; the arrow keys, Home and End move between
-// its cells, and Enter or a click shows the chosen sector's bytes.
-ui.map.addEventListener("keydown", (event) => {
-  const cell = event.target.closest(".cell");
-  if (!cell) return;
-  const row = cell.closest(".row");
-  const column = Number(cell.dataset.column);
-  const cellsOf = (r) => (r ? [...r.querySelectorAll(".cell")] : []);
-  const rowWithCells = (from, step) => {
-    for (let r = step > 0 ? from.nextElementSibling : from.previousElementSibling; r; r = step > 0 ? r.nextElementSibling : r.previousElementSibling) {
-      if (r.querySelector(".cell")) return r;
+// its cells, and Enter or a click shows the chosen sector's bytes; the line
+// at its foot names the cell pointed at.
+export function startMap() {
+  ui.map.addEventListener("keydown", (event) => {
+    const cell = event.target.closest(".cell");
+    if (!cell) return;
+    const row = cell.closest(".row");
+    const column = Number(cell.dataset.column);
+    const cellsOf = (r) => (r ? [...r.querySelectorAll(".cell")] : []);
+    const rowWithCells = (from, step) => {
+      for (let r = step > 0 ? from.nextElementSibling : from.previousElementSibling; r; r = step > 0 ? r.nextElementSibling : r.previousElementSibling) {
+        if (r.querySelector(".cell")) return r;
+      }
+      return null;
+    };
+    let next;
+    if (event.key === "ArrowRight") next = cellsOf(row)[column + 1];
+    else if (event.key === "ArrowLeft") next = cellsOf(row)[column - 1];
+    else if (event.key === "Home") next = cellsOf(row)[0];
+    else if (event.key === "End") next = cellsOf(row).at(-1);
+    else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      const other = cellsOf(rowWithCells(row, event.key === "ArrowDown" ? 1 : -1));
+      next = other[Math.min(column, other.length - 1)];
+    } else if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      chooseCell(cell);
+      return;
+    } else {
+      return;
     }
-    return null;
-  };
-  let next;
-  if (event.key === "ArrowRight") next = cellsOf(row)[column + 1];
-  else if (event.key === "ArrowLeft") next = cellsOf(row)[column - 1];
-  else if (event.key === "Home") next = cellsOf(row)[0];
-  else if (event.key === "End") next = cellsOf(row).at(-1);
-  else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
-    const other = cellsOf(rowWithCells(row, event.key === "ArrowDown" ? 1 : -1));
-    next = other[Math.min(column, other.length - 1)];
-  } else if (event.key === "Enter" || event.key === " ") {
     event.preventDefault();
+    if (next) {
+      cell.tabIndex = -1;
+      next.tabIndex = 0;
+      next.focus();
+    }
+  });
+
+  ui.map.addEventListener("click", (event) => {
+    const cell = event.target.closest(".cell");
+    if (!cell) return;
+    for (const c of ui.map.querySelectorAll('.cell[tabindex="0"]')) c.tabIndex = -1;
+    cell.tabIndex = 0;
+    cell.focus();
     chooseCell(cell);
-    return;
-  } else {
-    return;
-  }
-  event.preventDefault();
-  if (next) {
-    cell.tabIndex = -1;
-    next.tabIndex = 0;
-    next.focus();
-  }
-});
+  });
 
-ui.map.addEventListener("click", (event) => {
-  const cell = event.target.closest(".cell");
-  if (!cell) return;
-  for (const c of ui.map.querySelectorAll('.cell[tabindex="0"]')) c.tabIndex = -1;
-  cell.tabIndex = 0;
-  cell.focus();
-  chooseCell(cell);
-});
+  const showDetail = (event) => {
+    const cell = event.target.closest && event.target.closest(".cell");
+    if (cell) ui.detail.textContent = cell.getAttribute("aria-label");
+  };
 
-const showDetail = (event) => {
-  const cell = event.target.closest && event.target.closest(".cell");
-  if (cell) ui.detail.textContent = cell.getAttribute("aria-label");
-};
+  ui.map.addEventListener("mouseover", showDetail);
 
-ui.map.addEventListener("mouseover", showDetail);
-
-ui.map.addEventListener("focusin", showDetail);
+  ui.map.addEventListener("focusin", showDetail);
+}
 
 function chooseCell(element) {
   const cell = cellAt(state.current, element);

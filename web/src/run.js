@@ -17,7 +17,11 @@ const newWorker = () => {
   workerUrl ??= URL.createObjectURL(new Blob([document.getElementById("worker-source").textContent], { type: "text/javascript" }));
   return new Worker(workerUrl);
 };
-setTimeout(() => { spare ??= newWorker(); });
+
+// Makes the first spare worker, once the page is ready for a file.
+export function makeSpareWorker() {
+  setTimeout(() => { spare ??= newWorker(); });
+}
 
 // Starts the reading of `file`. A worker that is done with an older file
 // takes the new one too (its module is warm); one still busy with an older

@@ -5,19 +5,22 @@ import { words } from "./words.js";
 import { ask } from "./run.js";
 import { state, ui } from "./state.js";
 
-ui.findForm.addEventListener("submit", (event) => {
-  event.preventDefault();
-  if (!state.current || !state.current.map) return;
-  const pattern = patternBytes(ui.find.value, ui.findAs.value);
-  putAwayHits();
-  if (pattern.why) {
-    const why = words.patternWhy[pattern.why];
-    ui.found.textContent = words.nothingLookedFor(typeof why === "function" ? why(pattern.character) : why);
-    return;
-  }
-  ui.found.textContent = words.looking;
-  ask(state.current, { kind: "find", disk: state.current.map.disk, pattern: pattern.bytes });
-});
+// The search form looks for what it is given on the shown disk.
+export function startSearch() {
+  ui.findForm.addEventListener("submit", (event) => {
+    event.preventDefault();
+    if (!state.current || !state.current.map) return;
+    const pattern = patternBytes(ui.find.value, ui.findAs.value);
+    putAwayHits();
+    if (pattern.why) {
+      const why = words.patternWhy[pattern.why];
+      ui.found.textContent = words.nothingLookedFor(typeof why === "function" ? why(pattern.character) : why);
+      return;
+    }
+    ui.found.textContent = words.looking;
+    ask(state.current, { kind: "find", disk: state.current.map.disk, pattern: pattern.bytes });
+  });
+}
 
 // Puts away a search's hits and the line that says what it found.
 export function putAwayHits() {

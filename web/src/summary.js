@@ -1,5 +1,6 @@
 // What the disk is against what the cut reads, and how its files came out;
 // and the message under the picker.
+import { bytesText, outcomeGroups } from "./format.js";
 import { words } from "./words.js";
 import { state, ui } from "./state.js";
 
@@ -25,31 +26,21 @@ export function summarize(run) {
   const disks = run.disks.diskCount;
   const lead = words.lead(run.file.name, disks, run.disks.moreDisks);
   const sameDisk = run.map.disk === run.cut.disk;
-  const whole = run.cut.result.cuts.every((c) => c.whole);
+  const read = { ...run.map.plan.read, bytes: bytesText(run.map.plan.read.bytes) };
   let what;
   if (sameDisk && run.cut.result.layoutLine !== null) {
     // Where dorvak tells another layout or numbering, and only there.
     what = [words.diskSays(run.map.disk), english(run.cut.result.layoutLine), "."];
   } else if (layout.cutLayout === layout.tracks) {
-    what = words.cutLayout(run.map.disk, layout.tracks);
-  } else if (sameDisk && whole) {
+    what = words.cutLayout(run.map.disk, layout.tracks, read);
+  } else if (sameDisk && run.cut.result.allRead) {
     what = words.everySector(run.map.disk, layout.tracks);
   } else {
-    what = words.someTracks(run.map.disk, layout.cutLayout, layout.tracks);
+    what = words.someTracks(run.map.disk, layout.cutLayout, layout.tracks, read);
   }
-  const named = (...outcomes) => run.states.filter((f) => outcomes.includes(f.outcome)).map((f) => f.name);
-  const damaged = named("damaged");
-  const unread = named("other-disk");
-  const marked = named("marked");
-  const refused = named("refused-image", "refused-earlier");
-  let files;
-  if (!damaged.length && !marked.length && !refused.length && !unread.length) {
-    files = words.cutWhole(run.cut.disk);
-  } else {
-    const parts = [[unread, words.cutParts.otherDisk], [damaged, words.cutParts.damaged], [marked, words.cutParts.marked],
-                   [refused, words.cutParts.refused]].filter(([names]) => names.length).map(([names, part]) => part(names));
-    files = words.cutSome(run.cut.disk, parts);
-  }
+  const groups = outcomeGroups(run.states);
+  const parts = Object.entries(groups).filter(([, names]) => names.length).map(([group, names]) => words.cutParts[group](names));
+  const files = parts.length ? words.cutSome(run.cut.disk, parts) : words.cutWhole(run.cut.disk);
   say(lead);
   ui.summary.replaceChildren(...[what, files].map((parts) => {
     const p = document.createElement("p");

@@ -85,15 +85,15 @@ const en = {
     "one-sided-numbering": "two-sided media, its tracks numbered one a cylinder",
   },
   searchEnds: {
-    "found": "found",
-    "no-track": "the disk has no such track",
-    "track-past-disk": "the track's entry lies past the end of the disk",
-    "track-unreachable": "the track lies beyond what the file can reach",
-    "count-ended": "not among the track's sectors",
-    "zero-count": "the search stopped at a sector count of 0",
-    "file-ended": "the image ends before it",
-    "walk-bound": "the search gave up after 65,535 sector headers",
-    "no-disk": "there is no disk",
+    "found": () => "found",
+    "no-track": () => "the disk has no such track",
+    "track-past-disk": () => "the track's entry lies past the end of the disk",
+    "track-unreachable": () => "the track lies beyond what the file can reach",
+    "count-ended": () => "not among the track's sectors",
+    "zero-count": () => "the search stopped at a sector count of 0",
+    "file-ended": () => "the image ends before it",
+    "walk-bound": (headers) => `the search gave up after ${headers} sector headers`,
+    "no-disk": () => "there is no disk",
   },
   // Each cut's outcome, and the words of what went wrong, which are dorvak's
   // own: [the page's words, dorvak's line or null].
@@ -156,7 +156,8 @@ const en = {
   notCut: "not cut",
   cutWords(counts) {
     const parts = [[counts.otherDisk, "not where the cut reads them"], [counts.damaged, "damaged"],
-                   [counts.marked, "from error-marked sectors"], [counts.refused, "not written"]]
+                   [counts.marked, "from error-marked sectors"], [counts.refused, "not written"],
+                   [counts.notWritten, "could not be written"]]
       .filter(([n]) => n > 0).map(([n, words]) => `${n} ${words}`);
     return parts.length ? `cut: ${parts.join(", ")}` : "cut: all fifteen whole";
   },
@@ -201,16 +202,18 @@ const en = {
   lead: (name, disks, more) => `${name}: ${disks} disk${disks === 1 ? "" : "s"}${more ? " (and more disk headers after the 64th)" : ""}.`,
   // Before dorvak's own line of another layout or numbering.
   diskSays: (disk) => `Disk ${disk}: `,
-  cutLayout: (disk, tracks) => `Disk ${disk}: the ${tracks} tracks the cut reads hold sectors 1 to 5 of 1,024 bytes (N 3), the layout the cut reads.`,
+  cutLayout: (disk, tracks, read) => `Disk ${disk}: the ${tracks} tracks the cut reads hold sectors ${read.firstR} to ${read.lastR} ` +
+    `of ${read.bytes} bytes (N ${read.sizeCode}), the layout the cut reads.`,
   everySector: (disk, tracks) => `Disk ${disk}: the ${tracks} tracks the cut reads hold every sector it reads.`,
-  someTracks: (disk, cutLayout, tracks) => `Disk ${disk}: ${cutLayout} of the ${tracks} tracks the cut reads hold sectors 1 to 5 of ` +
-    "1,024 bytes (N 3), the layout the cut reads; the others are missing or damaged.",
+  someTracks: (disk, cutLayout, tracks, read) => `Disk ${disk}: ${cutLayout} of the ${tracks} tracks the cut reads hold sectors ` +
+    `${read.firstR} to ${read.lastR} of ${read.bytes} bytes (N ${read.sizeCode}), the layout the cut reads; the others are missing or damaged.`,
   cutWhole: (disk) => `Disk ${disk} was cut: all fifteen pieces were cut whole.`,
   cutParts: {
     otherDisk: (names) => `${names.length} not found where the cut reads them, as on another disk (${names.join(", ")})`,
     damaged: (names) => `${names.length} damaged (${names.join(", ")})`,
     marked: (names) => `${names.length} read from error-marked sectors (${names.join(", ")})`,
     refused: (names) => `${names.length} not written (${names.join(", ")})`,
+    notWritten: (names) => `${names.length} could not be written (${names.join(", ")})`,
   },
   cutSome: (disk, parts) => `Disk ${disk} was cut: of the fifteen pieces, ${parts.join("; ")}; the lines below say which sector and why.`,
   reading: (name) => `Reading ${name} ...`,
@@ -302,15 +305,15 @@ const ja = {
     "one-sided-numbering": "両面メディアなのにトラックが 1 シリンダ 1 トラックの番号",
   },
   searchEnds: {
-    "found": "見つかった",
-    "no-track": "ディスクにそのトラックがない",
-    "track-past-disk": "トラックのエントリがディスクの外を指す",
-    "track-unreachable": "トラックがファイルから読める範囲の外にある",
-    "count-ended": "トラックのセクタの中にない",
-    "zero-count": "セクタ数 0 のヘッダで検索が止まった",
-    "file-ended": "その前でイメージが終わる",
-    "walk-bound": "65,535 個のセクタヘッダを読んで検索をやめた",
-    "no-disk": "ディスクがない",
+    "found": () => "見つかった",
+    "no-track": () => "ディスクにそのトラックがない",
+    "track-past-disk": () => "トラックのエントリがディスクの外を指す",
+    "track-unreachable": () => "トラックがファイルから読める範囲の外にある",
+    "count-ended": () => "トラックのセクタの中にない",
+    "zero-count": () => "セクタ数 0 のヘッダで検索が止まった",
+    "file-ended": () => "その前でイメージが終わる",
+    "walk-bound": (headers) => `${headers} 個のセクタヘッダを読んで検索をやめた`,
+    "no-disk": () => "ディスクがない",
   },
   outcomes: {
     whole: () => ["正常", null],
@@ -362,7 +365,8 @@ const ja = {
   notCut: "未切り出し",
   cutWords(counts) {
     const parts = [[counts.otherDisk, "個は切り出しが読む位置にない"], [counts.damaged, "個が破損"],
-                   [counts.marked, "個はエラー記録のあるセクタから"], [counts.refused, "個は書かない"]]
+                   [counts.marked, "個はエラー記録のあるセクタから"], [counts.refused, "個は書かない"],
+                   [counts.notWritten, "個は書き込めない"]]
       .filter(([n]) => n > 0).map(([n, words]) => `${n} ${words}`);
     return parts.length ? `切り出し: ${parts.join("、")}` : "切り出し: 15 個すべて正常";
   },
@@ -402,17 +406,19 @@ const ja = {
 
   lead: (name, disks, more) => `${name}: ディスク ${disks} 枚${more ? " (64 枚目の後にもディスクヘッダがあります)" : ""}。`,
   diskSays: (disk) => `ディスク ${disk}: `,
-  cutLayout: (disk, tracks) => `ディスク ${disk}: 切り出しが読む ${tracks} トラックは、切り出しが読むフォーマット ` +
-    "(1,024 バイト (N 3) のセクタ 1〜5) です。",
+  cutLayout: (disk, tracks, read) => `ディスク ${disk}: 切り出しが読む ${tracks} トラックは、切り出しが読むフォーマット ` +
+    `(${read.bytes} バイト (N ${read.sizeCode}) のセクタ ${read.firstR}〜${read.lastR}) です。`,
   everySector: (disk, tracks) => `ディスク ${disk}: 切り出しが読む ${tracks} トラックに、読むセクタがすべてあります。`,
-  someTracks: (disk, cutLayout, tracks) => `ディスク ${disk}: 切り出しが読む ${tracks} トラックのうち ${cutLayout} トラックが` +
-    "切り出しが読むフォーマット (1,024 バイト (N 3) のセクタ 1〜5) で、ほかは欠落または破損しています。",
+  someTracks: (disk, cutLayout, tracks, read) => `ディスク ${disk}: 切り出しが読む ${tracks} トラックのうち ${cutLayout} トラックが` +
+    `切り出しが読むフォーマット (${read.bytes} バイト (N ${read.sizeCode}) のセクタ ${read.firstR}〜${read.lastR}) で、` +
+    "ほかは欠落または破損しています。",
   cutWhole: (disk) => `ディスク ${disk} を切り出しました: 15 個すべて正常です。`,
   cutParts: {
     otherDisk: (names) => `${names.length} 個は切り出しが読む位置になく、別のディスクのようです (${names.join(", ")})`,
     damaged: (names) => `${names.length} 個が破損 (${names.join(", ")})`,
     marked: (names) => `${names.length} 個はエラー記録のあるセクタから読みました (${names.join(", ")})`,
     refused: (names) => `${names.length} 個は書きませんでした (${names.join(", ")})`,
+    notWritten: (names) => `${names.length} 個は書き込めませんでした (${names.join(", ")})`,
   },
   cutSome: (disk, parts) => `ディスク ${disk} を切り出しました: 15 個のうち、${parts.join("; ")}。` +
     "どのセクタがなぜかは下の行のとおりです。",

@@ -4,8 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { buildDisk, closeTab, cutNatively, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, language, layoutTracks,
-         makeImage, open, origin, page, pick, requests, screenshots, serverUrl, top, usePage, w, writeImage } from "./harness.mjs";
+import { buildDisk, closeTab, cutNatively, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, language, layoutTracks, makeImage, open, origin, page, pick, requests, screenshots, serverUrl, top, usePage, w, writeImage, cutRead } from "./harness.mjs";
 
 describe("the page cuts as dorvak does: the native files and lines, from any disk, and no disk told as dorvak tells it", () => {
   usePage();
@@ -24,7 +23,7 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     assert.equal(await tab.$$eval("#map .cell.planned", (cells) => cells.length), 32);
     assert.equal(await tab.textContent('.row[data-track="3"] .label'), "3: C 1 H 1");
     assert.equal(await tab.textContent(".row.head"), w.mapHead);
-    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [w.cutLayout(0, 12), w.cutWhole(0)]);
+    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [w.cutLayout(0, 12, cutRead), w.cutWhole(0)]);
     assert.equal(await tab.textContent("#message"), w.lead("sample.d88", 1, false));
     // The drop zone, lit while the file was dragged over it, is plain again.
     assert.equal(await tab.$eval("#drop", (d) => d.classList.contains("over")), false);
@@ -111,7 +110,7 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     await tab.selectOption("#disk", "1");
     await tab.waitForSelector("body[data-map-disk='1']");
     assert.ok(await tab.isHidden("#sector"), "the sector of disk 0 is not shown under disk 1's map");
-    assert.equal(await tab.textContent("#summary p:first-child"), w.someTracks(1, 0, 12));
+    assert.equal(await tab.textContent("#summary p:first-child"), w.someTracks(1, 0, 12, cutRead));
     assert.ok(await tab.isVisible("#cut-chosen"));
     // A file of 65 disk headers: the 64 read, and the rest said to be there.
     const small = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3 }] } });

@@ -93,6 +93,11 @@ after(async () => {
 // and its table, which the tests' expected words come from.
 export const language = process.env.PAGE_LANGUAGE === "ja" ? "ja" : "en";
 export const w = tables[language];
+// The layout the cut reads, as the page's sentences give it, and the most
+// sector headers a search walks, grouped: what the tests expect the page to
+// be told.
+export const cutRead = { firstR: 1, lastR: 5, sizeCode: 3, bytes: "1,024" };
+export const walkBound = "65,535";
 
 export async function open(url, options = {}) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 },

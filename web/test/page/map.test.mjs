@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { buildDisk, cellState, cellText, closeTab, cutNatively, d88ls, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, layoutTracks, makeImage, open, origin, seedImage, serverUrl, top, usePage, w, writeImage } from "./harness.mjs";
+import { buildDisk, cellState, cellText, closeTab, cutNatively, d88ls, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, layoutTracks, makeImage, open, origin, seedImage, serverUrl, top, usePage, w, writeImage, cutRead, walkBound } from "./harness.mjs";
 
 describe("the map: every sector in the state the reader gives it, every sector the cut needs where the search left it", () => {
   usePage();
@@ -126,7 +126,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await drop(tab, writeImage("other-then-plan.d88", Buffer.concat([readFileSync(other), buildDisk({ tracks: layoutTracks(80, 5, 3) })])));
     await tab.selectOption("#disk", "1");
     await tab.waitForSelector("body[data-map-disk='1']");
-    assert.equal(await tab.textContent("#summary p:first-child"), w.cutLayout(1, 12));
+    assert.equal(await tab.textContent("#summary p:first-child"), w.cutLayout(1, 12, cutRead));
     await closeTab(tab);
   });
 
@@ -137,7 +137,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     const native = cutNatively(pc98);
     assert.deepEqual(native.err, []);
     await expectSameFiles(tab, native, "8 sectors of 1024 bytes");
-    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [w.cutLayout(0, 12), w.cutWhole(0)]);
+    assert.deepEqual(await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent)), [w.cutLayout(0, 12, cutRead), w.cutWhole(0)]);
     await closeTab(tab);
   });
 
@@ -159,7 +159,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     tracks[3] = Array.from({ length: 65535 }, (_, i) => ({ c: 1, h: 1, r: 100 + (i % 100), n: 3, size: 0, count: i === 0 ? 2 : 1 }));
     const tab = await open(serverUrl);
     const wrong = [];
-    const missing = (track, c, h, r, cut, end) => w.missingName({ c, h, r, n: 3, cut }, track, w.searchEnds[end], w.states.missing);
+    const missing = (track, c, h, r, cut, end) => w.missingName({ c, h, r, n: 3, cut }, track, w.searchEnds[end](walkBound), w.states.missing);
     const cases = [
       { image: writeImage("searches.d88", image.subarray(0, image.length - (16 + 1024))), labels: [
         [12, 2, missing(12, 6, 0, 2, "MUS01", "count-ended")],
@@ -282,7 +282,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await drop(tab, writeImage("words.d88", buildDisk({ tracks })));
     assert.equal(await tab.textContent('.row[data-track="12"] .note'), w.noTrack);
     assert.equal(await tab.$$eval('.row[data-track="12"] .cell.missing', (cells) => cells.length), 4);
-    const noTrack12 = w.missingName({ c: 6, h: 0, r: 2, n: 3, cut: "MUS01" }, 12, w.searchEnds["no-track"], w.states.missing);
+    const noTrack12 = w.missingName({ c: 6, h: 0, r: 2, n: 3, cut: "MUS01" }, 12, w.searchEnds["no-track"](), w.states.missing);
     assert.equal(await cellText(tab, 12, 2), noTrack12);
     const row22 = await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map((c) => [c.dataset.r, c.textContent]));
     assert.deepEqual(row22, [["1", "1"], ["3", "3"], ["2", "2"], ["4", "4"], ["5", "5"]]);

@@ -2,7 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { bytesText, decodeName, escapeHtml, fileBase, noDiskSentence, parseListing, patternBytes, planByTrack, sectorSize,
+import { bytesText, decodeName, escapeHtml, fileBase, outcomeGroups, parseListing, patternBytes, planByTrack,
          shiftJisCharacters, shiftJisLines } from "../../src/format.js";
 import { firstLanguage, tables, useLanguage } from "../../src/words.js";
 
@@ -27,9 +27,8 @@ test("ordinals, past 100 too", () => {
         ordinal);
 });
 
-test("sizes: grouped thousands, and the size an N stands for", () => {
+test("sizes: grouped thousands", () => {
   table("bytesText", [[0, "0"], [999, "999"], [1024, "1,024"], [65535, "65,535"], [1234567, "1,234,567"]], bytesText);
-  table("sectorSize", [[0, 128], [1, 256], [3, 1024], [7, 16384], [23, 1 << 30], [24, 0x7fffffff], [255, 0x7fffffff]], sectorSize);
 });
 
 test("names: a listing's name of bytes read as Shift-JIS, a download's base", () => {
@@ -92,18 +91,20 @@ test("the plan's steps by track, each with its file", () => {
                                             [4, [{ cut: "A", track: 4, r: 1 }, { cut: "B", track: 4, r: 2 }]]]);
 });
 
-test("sentences: a file without a disk, in dorvak's words; how a cut went", () => {
-  table("noDiskSentence", [
-    [[{ name: "empty.d88", size: 0 }, "shorter than a disk header (688 bytes)"],
-     "empty.d88 holds no D88 disk: 0 bytes, shorter than a disk header (688 bytes)"],
-    [[{ name: "one.d88", size: 1 }, "why"], "one.d88 holds no D88 disk: 1 byte, why"],
-    [[{ name: "blank.d88", size: 2056 }, "why"], "blank.d88 holds no D88 disk: 2,056 bytes, why"],
-  ], ([file, why]) => noDiskSentence(file, why));
-  const counts = (otherDisk, damaged, marked, refused) => ({ otherDisk, damaged, marked, refused });
+test("how a cut went: each outcome in its group, every outcome that is not whole in one", () => {
+  const states = ["whole", "other-disk", "damaged", "marked", "refused-image", "refused-earlier", "refused-stream", "not-written"]
+    .map((outcome, i) => ({ name: `F${i}`, outcome }));
+  assert.deepEqual(outcomeGroups(states), { otherDisk: ["F1"], damaged: ["F2"], marked: ["F3"], refused: ["F4", "F5", "F6"],
+                                            notWritten: ["F7"] });
+  for (const table of Object.values(tables)) {
+    assert.deepEqual(Object.keys(table.cutParts).sort(), Object.keys(outcomeGroups([])).sort());
+  }
+  const counts = (otherDisk, damaged, marked, refused, notWritten = 0) => ({ otherDisk, damaged, marked, refused, notWritten });
   table("cutWords", [
     [counts(0, 0, 0, 0), "cut: all fifteen whole"],
     [counts(0, 2, 1, 0), "cut: 2 damaged, 1 from error-marked sectors"],
     [counts(1, 0, 0, 2), "cut: 1 not where the cut reads them, 2 not written"],
+    [counts(0, 0, 0, 1, 1), "cut: 1 not written, 1 could not be written"],
   ], tables.en.cutWords);
   table("ja.cutWords", [[counts(0, 0, 0, 0), "切り出し: 15 個すべて正常"], [counts(0, 2, 0, 0), "切り出し: 2 個が破損"]],
         tables.ja.cutWords);
@@ -130,4 +131,10 @@ test("both tables hold the same entries", () => {
   const shape = (value) => (typeof value === "function" ? "function" : Array.isArray(value) ? `array ${value.length}`
     : value && typeof value === "object" ? Object.fromEntries(Object.entries(value).map(([k, v]) => [k, shape(v)])) : typeof value);
   assert.deepEqual(shape(tables.ja), shape(tables.en));
+});
+
+test("every module of the page but its entry and its worker is imported without touching a page", async () => {
+  const modules = ["bytes", "disks", "downloads", "files", "format", "language", "map", "run", "search", "state", "summary",
+                   "words"];
+  for (const name of modules) await import(`../../src/${name}.js`);
 });
