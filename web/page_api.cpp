@@ -25,6 +25,16 @@ using namespace dorvak;
 
 namespace {
 
+// `text` as a JSON string; the programs' sentences are ASCII, without
+// quotes or backslashes. nullptr is JSON's null.
+void WriteText(FILE* out, const char* text) {
+    if (text == nullptr) {
+        fputs("null", out);
+    } else {
+        fprintf(out, "\"%s\"", text);
+    }
+}
+
 // Each step of one cut's run, as the reader gives the steps: where it is,
 // how a search for it ends (with the found sector's status and its place
 // among the track's stored sectors), whether the run gets that far (a run
@@ -43,11 +53,13 @@ void WritePlannedCut(FILE* out, D88File& image, const PlannedCut& cut) {
         fprintf(out,
                 "%s{\"track\":%d,\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"length\":%d,\"end\":\"%s\",\"headers\":%d,"
                 "\"dataSize\":%d,\"present\":%d,\"copied\":%d,\"status\":%d,\"errorMark\":%s,\"reached\":%s,"
-                "\"position\":%d,\"read\":%s}",
+                "\"position\":%d,\"read\":%s,\"why\":",
                 i == 0 ? "" : ",", at.track, at.c, at.h, at.r, at.n, steps[i].length, SearchEndName(search.end),
                 search.headers, search.dataSize, search.present, search.copied, search.status,
                 found && IsErrorStatus(search.status) ? "true" : "false", reached ? "true" : "false",
                 found ? search.headers - 1 : -1, reached && found && search.copied > 0 ? "true" : "false");
+        WriteText(out, found ? nullptr : NotFoundText(search).text);
+        fputc('}', out);
         reached = reached && !StepFallsShort(search, steps[i].length);
     }
     fputs("]}", out);
@@ -65,16 +77,6 @@ char* Collect(Write write) {
     write(out);
     fclose(out);
     return text;
-}
-
-// `text` as a JSON string; the programs' sentences are ASCII, without
-// quotes or backslashes. nullptr is JSON's null.
-void WriteText(FILE* out, const char* text) {
-    if (text == nullptr) {
-        fputs("null", out);
-    } else {
-        fprintf(out, "\"%s\"", text);
-    }
 }
 
 // The reader of the file in hand, from dorvak_open on.

@@ -156,14 +156,6 @@ struct ReaderSteps {
         SearchEnd end;   // why the walk is over, once it is
         unsigned char header[16];
     };
-    // Where a listing's walk copies the data of its last header, or, with
-    // `lengths`, of every header, one after another.
-    struct DataCopy {
-        void* dest;
-        int maxLength;
-        int copied;
-        int* lengths;  // when set, each header's bytes copied
-    };
 
     static void Index(D88File& reader, FILE* stream, int64_t size);
     static void ClearSelection(D88File& reader);
@@ -174,8 +166,8 @@ struct ReaderSteps {
     static bool StartWalk(D88File& reader, int track, HeaderWalk* walk);
     static bool NextHeader(D88File& reader, HeaderWalk* walk);
     static bool ReadsAHeader(D88File& reader, int track, HeaderWalk* walk);
-    static int WalkTrack(D88File& reader, int track, int maxSectors, unsigned char* ids, SectorRecord* records,
-                         TrackSummary* summary, DataCopy* lastData);
+    template <typename Collector>
+    static int WalkTrack(D88File& reader, int track, int maxSectors, Collector& collect);
     static bool SkipData(D88File& reader, int64_t position, int size);
     static int PresentAt(const D88File& reader, int64_t position, int size);
 
@@ -183,6 +175,119 @@ struct ReaderSteps {
     static bool Seek(D88File& reader, int64_t offset, int whence);
     static int Read(D88File& reader, void* dest, int length);
     static bool ReadWhole(D88File& reader, unsigned char* dest, int length) { return Read(reader, dest, length) == length; }
+};
+
+// What a walk of a track's headers (ReaderSteps::WalkTrack) is asked to
+// collect: each is handed every header in turn, with its place in the walk
+// and whether its C or H is not the track's, and may end the walk early by
+// returning false; Finish is told how many headers it was handed.
+
+// The C, H, R and N of each header, 4 bytes a header.
+struct IdCollector {
+    unsigned char* ids;
+    bool Take(D88File&, const ReaderSteps::HeaderWalk& walk, int position, bool) {
+        std::memcpy(ids + 4 * position, walk.header + kSectorCAt, 4);
+        return true;
+    }
+    void Finish(int) {}
+};
+
+// A record of each header, each saying what a search for its own ID
+// returns, by the rules of FindSector.
+struct RecordCollector {
+    SectorRecord* records;
+    bool searchesEnded = false;
+    bool Take(D88File& reader, const ReaderSteps::HeaderWalk& walk, int position, bool offTrack) {
+        const unsigned char* header = walk.header;
+        SectorRecord& record = records[position];
+        record = SectorRecord{header[kSectorCAt],    header[kSectorHAt], header[kSectorRAt],
+                              header[kSectorNAt],    walk.count,         walk.size,
+                              header[kDeletedMarkAt], header[kStatusAt], SearchReach::kFound,
+                              ReaderSteps::PresentAt(reader, walk.next, walk.size), position, walk.at, offTrack,
+                              header[kDensityAt]};
+        if (searchesEnded) {
+            record.reach = SearchReach::kPastZeroCount;
+        } else if (walk.count == 0) {
+            record.reach = SearchReach::kZeroCount;
+            searchesEnded = true;
+        }
+        return true;
+    }
+    void Finish(int listed) { MarkShadowed(records, listed); }
+};
+
+// The track judged as a whole, from what its headers have in common.
+struct SummaryCollector {
+    TrackSummary* summary;
+    unsigned char first[kSectorHeaderSize] = {};
+    bool uniform = true;
+    uint8_t seenR[32] = {};
+    int lowR = 255;
+    int highR = 0;
+    bool Take(D88File&, const ReaderSteps::HeaderWalk& walk, int position, bool offTrack) {
+        const unsigned char* header = walk.header;
+        if (position == 0) {
+            std::memcpy(first, header, sizeof first);
+        }
+        const int r = header[kSectorRAt];
+        summary->offTrack = summary->offTrack || offTrack;
+        uniform = uniform && header[kSectorCAt] == first[kSectorCAt] && header[kSectorHAt] == first[kSectorHAt] &&
+                  header[kSectorNAt] == first[kSectorNAt] && walk.count == ReadLe16(first + kSectorCountAt) &&
+                  walk.size == SectorSizeForCode(header[kSectorNAt]) && (seenR[r / 8] & (1 << r % 8)) == 0;
+        seenR[r / 8] = static_cast<uint8_t>(seenR[r / 8] | 1 << r % 8);
+        lowR = r < lowR ? r : lowR;
+        highR = r > highR ? r : highR;
+        return true;
+    }
+    void Finish(int listed) {
+        summary->headers = listed;
+        // Distinct R values from lowR to highR, as many as the headers and
+        // as the count every header states: no gap, and nothing left unread.
+        summary->regular = listed > 0 && uniform && highR - lowR + 1 == listed && ReadLe16(first + kSectorCountAt) == listed;
+        if (summary->regular) {
+            summary->sizeCode = first[kSectorNAt];
+            summary->firstR = lowR;
+            summary->lastR = highR;
+            summary->c = first[kSectorCAt];
+            summary->h = first[kSectorHAt];
+        }
+    }
+};
+
+// The data of the header at one place of the walk, copied rather than
+// passed over.
+struct SectorDataCollector {
+    int position;
+    void* dest;
+    int maxLength;
+    int copied = 0;
+    bool Take(D88File& reader, const ReaderSteps::HeaderWalk& walk, int at, bool) {
+        if (at == position) {
+            const int length = maxLength < walk.size ? maxLength : walk.size;
+            copied = length > 0 ? ReaderSteps::Read(reader, dest, length) : 0;
+        }
+        return true;
+    }
+    void Finish(int) {}
+};
+
+// The data of every header, each after the one before, as much as there is
+// room for, and how many bytes of each arrived; the walk then goes on from
+// the data's start.
+struct TrackDataCollector {
+    unsigned char* dest;
+    int maxLength;
+    int* lengths;
+    int copied = 0;
+    bool Take(D88File& reader, const ReaderSteps::HeaderWalk& walk, int position, bool) {
+        const int room = maxLength - copied;
+        const int length = walk.size < room ? walk.size : room;
+        const int arrived = length > 0 ? ReaderSteps::Read(reader, dest + copied, length) : 0;
+        lengths[position] = arrived;
+        copied += arrived;
+        return arrived == 0 || ReaderSteps::Seek(reader, walk.next, SEEK_SET);
+    }
+    void Finish(int) {}
 };
 
 // Positions the image: in memory any position from 0 on is one (reads past
@@ -471,7 +576,7 @@ DiskPresence D88File::JudgeDiskPresence() {
 }
 
 CylinderHead D88File::GetTrackCylinderHead(int track) const {
-    return oneTrackACylinder ? CylinderHead{track, 0} : CylinderHead{TrackCylinder(track), TrackHead(track)};
+    return oneTrackACylinder ? OneTrackACylinder(track) : ByTrackRule(track);
 }
 
 void D88File::SetSectorRange(int first, int last) {
@@ -563,27 +668,29 @@ int D88File::ReadSectors(int track, int c, int h, int r, int n, void* dest, int 
 
 int D88File::ListSectorIds(int track, void* dest, int maxLength) {
     const int entries = maxLength > 0 ? maxLength / 4 : 0;
-    return 4 * ReaderSteps::WalkTrack(*this, track, entries, static_cast<unsigned char*>(dest), nullptr, nullptr, nullptr);
+    IdCollector ids = {static_cast<unsigned char*>(dest)};
+    return 4 * ReaderSteps::WalkTrack(*this, track, entries, ids);
 }
 
 int D88File::ListSectors(int track, SectorRecord* dest, int maxRecords) {
-    return ReaderSteps::WalkTrack(*this, track, maxRecords, nullptr, dest, nullptr, nullptr);
+    RecordCollector records = {dest};
+    return ReaderSteps::WalkTrack(*this, track, maxRecords, records);
 }
 
 int D88File::ReadSectorAt(int track, int position, void* dest, int maxLength) {
     if (position < 0 || position >= kMaxSectorsPerTrack) {
         return -1;
     }
-    ReaderSteps::DataCopy copy = {dest, maxLength, 0, nullptr};
-    return ReaderSteps::WalkTrack(*this, track, position + 1, nullptr, nullptr, nullptr, &copy) == position + 1 ? copy.copied : -1;
+    SectorDataCollector data = {position, dest, maxLength};
+    return ReaderSteps::WalkTrack(*this, track, position + 1, data) == position + 1 ? data.copied : -1;
 }
 
 int D88File::ReadTrackData(int track, void* dest, int maxLength, int* lengths, int maxSectors) {
     if (maxSectors <= 0 || dest == nullptr || lengths == nullptr) {
         return 0;
     }
-    ReaderSteps::DataCopy copy = {dest, maxLength > 0 ? maxLength : 0, 0, lengths};
-    return ReaderSteps::WalkTrack(*this, track, maxSectors, nullptr, nullptr, nullptr, &copy);
+    TrackDataCollector data = {static_cast<unsigned char*>(dest), maxLength > 0 ? maxLength : 0, lengths};
+    return ReaderSteps::WalkTrack(*this, track, maxSectors, data);
 }
 
 int D88File::ReadFileBytes(int64_t position, void* dest, int maxLength) {
@@ -595,7 +702,8 @@ int D88File::ReadFileBytes(int64_t position, void* dest, int maxLength) {
 
 TrackSummary D88File::SummarizeTrack(int track) {
     TrackSummary summary = {0, false, false, -1, -1, -1};
-    ReaderSteps::WalkTrack(*this, track, kMaxSectorsPerTrack, nullptr, nullptr, &summary, nullptr);
+    SummaryCollector judge = {&summary};
+    ReaderSteps::WalkTrack(*this, track, kMaxSectorsPerTrack, judge);
     return summary;
 }
 
@@ -612,8 +720,8 @@ LayoutVerdict D88File::JudgeLayout(const int* tracks, int count, TrackLayout lay
                           summary.lastR >= layout.lastR;
         if (read) {
             ++verdict.layoutRead;
-            const bool byRule = summary.c == TrackCylinder(track) && summary.h == TrackHead(track);
-            verdict.otherNumbering += !byRule && summary.c == track && summary.h == 0;
+            const bool byRule = IsSide(ByTrackRule(track), summary.c, summary.h);
+            verdict.otherNumbering += !byRule && IsSide(OneTrackACylinder(track), summary.c, summary.h);
         } else {
             ++verdict.otherLayout;
         }
@@ -776,8 +884,8 @@ void ReaderSteps::ReadSides(D88File& reader) {
         }
         const int c = walk.header[kSectorCAt];
         const int h = walk.header[kSectorHAt];
-        oneSided += c == track && h == 0;
-        twoSided += c == TrackCylinder(track) && h == TrackHead(track);
+        oneSided += IsSide(OneTrackACylinder(track), c, h);
+        twoSided += IsSide(ByTrackRule(track), c, h);
     }
     const bool singleSidedMedia = IsSingleSidedMedia(reader.mediaType);
     reader.oneTrackACylinder = oneSided != twoSided ? oneSided > twoSided : singleSidedMedia && oddTrack;
@@ -895,94 +1003,25 @@ int ReaderSteps::PresentAt(const D88File& reader, int64_t position, int size) {
 }
 
 // Walks the sector headers of `track` for the listings: up to maxSectors of
-// them, each written as a 4-byte ID to `ids` or as a record to `records`,
-// and each judged into `summary`; the data of the last of the maxSectors
-// goes to `lastData`. Unlike a search, the walk goes on past a count of 0
-// and past a sector found. Each record says what a search for its own ID
-// returns, by the rules of FindSector.
-int ReaderSteps::WalkTrack(D88File& reader, int track, int maxSectors, unsigned char* ids, SectorRecord* records, TrackSummary* summary,
-                       DataCopy* lastData) {
+// them, each handed to `collect`. Unlike a search, the walk goes on past a
+// count of 0 and past a sector found.
+template <typename Collector>
+int ReaderSteps::WalkTrack(D88File& reader, int track, int maxSectors, Collector& collect) {
     HeaderWalk walk;
     if (!StartWalk(reader, track, &walk)) {
         return 0;
     }
     const CylinderHead own = reader.GetTrackCylinderHead(track);
-    bool searchesEnded = false;
-    // What the headers so far have in common, for the summary.
-    unsigned char first[kSectorHeaderSize] = {};
-    bool uniform = true;
-    uint8_t seenR[32] = {};
-    int lowR = 255;
-    int highR = 0;
     int listed = 0;
     while (listed < maxSectors && NextHeader(reader, &walk)) {
-        const unsigned char* header = walk.header;
-        const bool offTrack = header[kSectorCAt] != own.c || header[kSectorHAt] != own.h;
-        if (ids != nullptr) {
-            std::memcpy(ids + 4 * listed, header + kSectorCAt, 4);
-        }
-        if (records != nullptr) {
-            SectorRecord& record = records[listed];
-            record = SectorRecord{header[kSectorCAt],    header[kSectorHAt], header[kSectorRAt],
-                                  header[kSectorNAt],    walk.count,         walk.size,
-                                  header[kDeletedMarkAt], header[kStatusAt], SearchReach::kFound,
-                                  PresentAt(reader, walk.next, walk.size), listed,   walk.at, offTrack,
-                                  header[kDensityAt]};
-            if (searchesEnded) {
-                record.reach = SearchReach::kPastZeroCount;
-            } else if (walk.count == 0) {
-                record.reach = SearchReach::kZeroCount;
-                searchesEnded = true;
-            }
-        }
-        if (summary != nullptr) {
-            if (listed == 0) {
-                std::memcpy(first, header, sizeof first);
-            }
-            const int r = header[kSectorRAt];
-            summary->offTrack = summary->offTrack || offTrack;
-            uniform = uniform && header[kSectorCAt] == first[kSectorCAt] && header[kSectorHAt] == first[kSectorHAt] &&
-                      header[kSectorNAt] == first[kSectorNAt] && walk.count == ReadLe16(first + kSectorCountAt) &&
-                      walk.size == SectorSizeForCode(header[kSectorNAt]) && (seenR[r / 8] & (1 << r % 8)) == 0;
-            seenR[r / 8] = static_cast<uint8_t>(seenR[r / 8] | 1 << r % 8);
-            lowR = r < lowR ? r : lowR;
-            highR = r > highR ? r : highR;
-        }
+        const bool offTrack = walk.header[kSectorCAt] != own.c || walk.header[kSectorHAt] != own.h;
+        const bool goesOn = collect.Take(reader, walk, listed, offTrack);
         ++listed;
-        if (lastData != nullptr && lastData->lengths != nullptr) {
-            // Each header's data after the one before, as much as there is
-            // room for; the walk then goes on from the data's start.
-            const int room = lastData->maxLength - lastData->copied;
-            const int length = walk.size < room ? walk.size : room;
-            unsigned char* dest = static_cast<unsigned char*>(lastData->dest) + lastData->copied;
-            const int arrived = length > 0 ? Read(reader, dest, length) : 0;
-            lastData->lengths[listed - 1] = arrived;
-            lastData->copied += arrived;
-            if (arrived > 0 && !Seek(reader, walk.next, SEEK_SET)) {
-                break;
-            }
-        } else if (lastData != nullptr && listed == maxSectors) {
-            // The data of the last header asked for is copied, not passed over.
-            const int length = walk.size < lastData->maxLength ? walk.size : lastData->maxLength;
-            lastData->copied = length > 0 ? Read(reader, lastData->dest, length) : 0;
+        if (!goesOn) {
+            break;
         }
     }
-    if (records != nullptr) {
-        MarkShadowed(records, listed);
-    }
-    if (summary != nullptr) {
-        summary->headers = listed;
-        // Distinct R values from lowR to highR, as many as the headers and
-        // as the count every header states: no gap, and nothing left unread.
-        summary->regular = listed > 0 && uniform && highR - lowR + 1 == listed && ReadLe16(first + kSectorCountAt) == listed;
-        if (summary->regular) {
-            summary->sizeCode = first[kSectorNAt];
-            summary->firstR = lowR;
-            summary->lastR = highR;
-            summary->c = first[kSectorCAt];
-            summary->h = first[kSectorHAt];
-        }
-    }
+    collect.Finish(listed);
     return listed;
 }
 

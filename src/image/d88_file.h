@@ -322,13 +322,20 @@ constexpr int TrackCylinder(int track) { return track / 2; }
 constexpr int TrackHead(int track) { return track % 2; }
 constexpr int TrackIndex(int c, int h) { return 2 * c + h; }
 
-// The head a run moves to after the last sector of head h of cylinder c,
-// the next track index by the rule: head 0 goes on to head 1 of the same
-// cylinder, any other head to head 0 of the next.
+// A cylinder and a head.
 struct CylinderHead {
     int c;
     int h;
 };
+// The cylinder and head of track index `track`: by the track rule, and as
+// single-sided disks number their tracks, one track a cylinder (track T as
+// C T, H 0).
+constexpr CylinderHead ByTrackRule(int track) { return {TrackCylinder(track), TrackHead(track)}; }
+constexpr CylinderHead OneTrackACylinder(int track) { return {track, 0}; }
+constexpr bool IsSide(CylinderHead side, int c, int h) { return side.c == c && side.h == h; }
+// The head a run moves to after the last sector of head h of cylinder c,
+// the next track index by the rule: head 0 goes on to head 1 of the same
+// cylinder, any other head to head 0 of the next.
 constexpr CylinderHead NextHead(int c, int h) { return h == 0 ? CylinderHead{c, 1} : CylinderHead{c + 1, 0}; }
 // The track index a run moves to after the last sector of `track`: the
 // track of the next head.

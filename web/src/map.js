@@ -130,7 +130,7 @@ function rowCells(number, track, steps, withMissing) {
       cells[index].text += step.read ? words.readFor(step.cut) : words.neededAfter(step.cut);
     } else if (index < 0 && withMissing) {
       missing.push({ state: "missing", id: step, step, position: -1,
-                     text: words.missingName(step, number, words.searchEnds[step.end](bytesText(step.headers)), words.states.missing) });
+                     text: words.missingName(step, number, words.searchEnd(step, bytesText(step.headers)), words.states.missing) });
     }
   }
   for (const cell of missing) {

@@ -84,17 +84,9 @@ const en = {
     "two-sided-numbering": "single-sided media, its tracks numbered two-sided",
     "one-sided-numbering": "two-sided media, its tracks numbered one a cylinder",
   },
-  searchEnds: {
-    "found": () => "found",
-    "no-track": () => "the disk has no such track",
-    "track-past-disk": () => "the track's entry lies past the end of the disk",
-    "track-unreachable": () => "the track lies beyond what the file can reach",
-    "count-ended": () => "not among the track's sectors",
-    "zero-count": () => "the search stopped at a sector count of 0",
-    "file-ended": () => "the image ends before it",
-    "walk-bound": (headers) => `the search gave up after ${headers} sector headers`,
-    "no-disk": () => "there is no disk",
-  },
+  // Why a search found nothing, as dorvak says it.
+  searchEnd: (step) => step.why,
+
   // Each cut's outcome, and the words of what went wrong, which are dorvak's
   // own: [the page's words, dorvak's line or null].
   outcomes: {
@@ -223,6 +215,20 @@ const en = {
   onlyFirst: (count, dropped, name) => `${count} files were ${dropped ? "dropped" : "chosen"}; only the first, ${name}, is read.`,
 };
 
+// Why a search found nothing, in Japanese, for each way the reader says a
+// search ends; the English page gives dorvak's own sentence.
+const jaSearchEnds = {
+  "found": () => "見つかった",
+  "no-track": () => "ディスクにそのトラックがない",
+  "track-past-disk": () => "トラックのエントリがディスクの外を指す",
+  "track-unreachable": () => "トラックがファイルから読める範囲の外にある",
+  "count-ended": () => "トラックのセクタの中にない",
+  "zero-count": () => "セクタ数 0 のヘッダで検索が止まった",
+  "file-ended": () => "その前でイメージが終わる",
+  "walk-bound": (headers) => `${headers} 個のセクタヘッダを読んで検索をやめた`,
+  "no-disk": () => "ディスクがない",
+};
+
 const ja = {
   language: "ja",
   locale: "ja-JP",
@@ -304,17 +310,9 @@ const ja = {
     "two-sided-numbering": "片面メディアなのにトラックが両面の番号",
     "one-sided-numbering": "両面メディアなのにトラックが 1 シリンダ 1 トラックの番号",
   },
-  searchEnds: {
-    "found": () => "見つかった",
-    "no-track": () => "ディスクにそのトラックがない",
-    "track-past-disk": () => "トラックのエントリがディスクの外を指す",
-    "track-unreachable": () => "トラックがファイルから読める範囲の外にある",
-    "count-ended": () => "トラックのセクタの中にない",
-    "zero-count": () => "セクタ数 0 のヘッダで検索が止まった",
-    "file-ended": () => "その前でイメージが終わる",
-    "walk-bound": (headers) => `${headers} 個のセクタヘッダを読んで検索をやめた`,
-    "no-disk": () => "ディスクがない",
-  },
+
+  searchEnd: (step, headers) => jaSearchEnds[step.end](headers),
+
   outcomes: {
     whole: () => ["正常", null],
     "other-disk": (cut) => ["このディスクには切り出しが読む形でない: ", cut.damage],

@@ -159,15 +159,18 @@ describe("the map: every sector in the state the reader gives it, every sector t
     tracks[3] = Array.from({ length: 65535 }, (_, i) => ({ c: 1, h: 1, r: 100 + (i % 100), n: 3, size: 0, count: i === 0 ? 2 : 1 }));
     const tab = await open(serverUrl);
     const wrong = [];
-    const missing = (track, c, h, r, cut, end) => w.missingName({ c, h, r, n: 3, cut }, track, w.searchEnds[end](walkBound), w.states.missing);
+    // Each end in the page's words: in English dorvak's own sentence.
+    const missing = (track, c, h, r, cut, end, why) =>
+      w.missingName({ c, h, r, n: 3, cut }, track, w.searchEnd({ end, why }, walkBound), w.states.missing);
     const cases = [
       { image: writeImage("searches.d88", image.subarray(0, image.length - (16 + 1024))), labels: [
-        [12, 2, missing(12, 6, 0, 2, "MUS01", "count-ended")],
-        [22, 3, missing(22, 11, 0, 3, "MUS05", "zero-count")],
-        [70, 1, missing(70, 35, 0, 1, "MUS11", "track-past-disk")],
-        [73, 5, missing(73, 36, 1, 5, "MUS12", "file-ended")]] },
+        [12, 2, missing(12, 6, 0, 2, "MUS01", "count-ended", "not among the track's 4 sectors")],
+        [22, 3, missing(22, 11, 0, 3, "MUS05", "zero-count",
+                        "sector header 2 of the track has a sector count of 0, which ends the search")],
+        [70, 1, missing(70, 35, 0, 1, "MUS11", "track-past-disk", "the track's entry lies past the end of the disk")],
+        [73, 5, missing(73, 36, 1, 5, "MUS12", "file-ended", "the image ends after 4 sector headers of the track")]] },
       { image: writeImage("long-track.d88", buildDisk({ tracks })), labels: [
-        [3, 1, missing(3, 1, 1, 1, "DRIVER", "walk-bound")]] },
+        [3, 1, missing(3, 1, 1, 1, "DRIVER", "walk-bound", "the search gave up after 65535 sector headers")]] },
     ];
     for (const c of cases) {
       await drop(tab, c.image);
@@ -282,7 +285,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await drop(tab, writeImage("words.d88", buildDisk({ tracks })));
     assert.equal(await tab.textContent('.row[data-track="12"] .note'), w.noTrack);
     assert.equal(await tab.$$eval('.row[data-track="12"] .cell.missing', (cells) => cells.length), 4);
-    const noTrack12 = w.missingName({ c: 6, h: 0, r: 2, n: 3, cut: "MUS01" }, 12, w.searchEnds["no-track"](), w.states.missing);
+    const noTrack12 = w.missingName({ c: 6, h: 0, r: 2, n: 3, cut: "MUS01" }, 12, w.searchEnd({ end: "no-track", why: "the disk has no such track" }, walkBound), w.states.missing);
     assert.equal(await cellText(tab, 12, 2), noTrack12);
     const row22 = await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map((c) => [c.dataset.r, c.textContent]));
     assert.deepEqual(row22, [["1", "1"], ["3", "3"], ["2", "2"], ["4", "4"], ["5", "5"]]);
