@@ -140,6 +140,17 @@ TrackFacts ListingWalk::ReadTrack(D88File& image, int disk, int track) {
     return facts;
 }
 
+const char* ProtectionWord(int writeProtect, char (&other)[8]) {
+    if (writeProtect == kWriteProtectOff) {
+        return "no";
+    }
+    if (writeProtect == kWriteProtectOn) {
+        return "yes";
+    }
+    snprintf(other, sizeof other, "0x%02X", writeProtect & 0xFF);
+    return other;
+}
+
 void PrintEscaped(FILE* out, const char* text, bool json) {
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned char byte = static_cast<unsigned char>(*p);

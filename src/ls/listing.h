@@ -121,6 +121,10 @@ private:
     uint16_t startSlots[kStartSlots] = {};  // 1 + the index in starts, or 0 for a free slot
 };
 
+// The write-protect byte as the listings give it: "no" for 0x00, "yes" for
+// 0x10, and any other byte as itself, "0xNN" (written into `other`).
+const char* ProtectionWord(int writeProtect, char (&other)[8]);
+
 // Writes a disk name with every byte that is not plain printable ASCII (and
 // the quote and backslash) escaped, as \xNN, or as JSON's \u00NN, so no name
 // can upset a terminal or a JSON parser.

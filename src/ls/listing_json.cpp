@@ -37,9 +37,11 @@ void PrintJsonDisk(FILE* out, const DiskFacts& disk, bool first) {
     fputs(first ? "\n" : ",\n", out);
     fprintf(out, "{\"index\":%d,\"name\":\"", disk.index);
     PrintEscaped(out, disk.name, true);
-    fprintf(out, "\",\"mediaType\":%d,\"media\":\"%s\",\"writeProtect\":%d,\"size\":%" PRIu32 ",\"offset\":%" PRId64
-                 ",\"trackTable\":%d,\"warnings\":[",
-            disk.mediaType, MediaName(disk.mediaType), disk.writeProtect, disk.size, disk.offset, disk.trackTable);
+    char protection[8];
+    fprintf(out, "\",\"mediaType\":%d,\"media\":\"%s\",\"writeProtect\":%d,\"protection\":\"%s\",\"size\":%" PRIu32
+                 ",\"offset\":%" PRId64 ",\"trackTable\":%d,\"warnings\":[",
+            disk.mediaType, MediaName(disk.mediaType), disk.writeProtect, ProtectionWord(disk.writeProtect, protection),
+            disk.size, disk.offset, disk.trackTable);
     const char* separator = "";
     for (int i = 0; i < kHeaderWarningCount; ++i) {
         if (disk.warnings[i]) {

@@ -41,14 +41,9 @@ void PrintTextHead(FILE* out, int diskCount, bool moreDisks) {
 void PrintTextDisk(FILE* out, const DiskFacts& disk) {
     fprintf(out, "disk %d name \"", disk.index);
     PrintEscaped(out, disk.name, false);
-    fprintf(out, "\" media 0x%02X %s write-protect ", disk.mediaType, MediaName(disk.mediaType));
-    if (disk.writeProtect == kWriteProtectOff) {
-        fputs("no", out);
-    } else if (disk.writeProtect == kWriteProtectOn) {
-        fputs("yes", out);
-    } else {
-        fprintf(out, "0x%02X", disk.writeProtect);
-    }
+    char protection[8];
+    fprintf(out, "\" media 0x%02X %s write-protect %s", disk.mediaType, MediaName(disk.mediaType),
+            ProtectionWord(disk.writeProtect, protection));
     fprintf(out, " size %" PRIu32 " offset %" PRId64 " track-table %d\n", disk.size, disk.offset, disk.trackTable);
     for (int i = 0; i < kHeaderWarningCount; ++i) {
         if (disk.warnings[i]) {

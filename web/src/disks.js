@@ -29,11 +29,11 @@ const outcomeCounts = (states) => Object.fromEntries(Object.entries(outcomeGroup
 // warnings of its header, and how its cut went once it is cut (disk 0 at
 // once, as dorvak cuts it).
 export function showDiskTable(run) {
-  const protection = (byte) => (byte === 0 ? words.protection.no : byte === 0x10 ? words.protection.yes
-                                                  : `0x${byte.toString(16).padStart(2, "0").toUpperCase()}`);
+  // The listing's word for the byte: "no", "yes", or the byte itself.
+  const protection = (word) => words.protection[word] ?? word;
   ui.disks.tBodies[0].replaceChildren(...run.disks.disks.map((disk) => {
     const cut = run.cuts.get(disk.index);
-    const cells = [disk.index, decodeName(disk.name), disk.media, protection(disk.writeProtect), bytesText(disk.size),
+    const cells = [disk.index, decodeName(disk.name), disk.media, protection(disk.protection), bytesText(disk.size),
                    disk.warnings.map((w) => words.warnings[w]).join("; ") || words.noWarnings,
                    cut ? words.cutWords(outcomeCounts(fileStates(cut))) : words.notCut];
     const row = document.createElement("tr");

@@ -18,7 +18,7 @@ const en = {
   help: [
     "<b>The fifteen pieces.</b> <code>DRIVER</code> (4 KiB), <code>IPL</code> (256 bytes of the disk's initial program " +
     "loader) and the thirteen music blocks <code>MUS00</code> to <code>MUS12</code> (1 to 4 KiB each) sit at fixed " +
-    "places on the disk. Each is a run of 1,024-byte sectors; the map outlines the sectors each one reads.",
+    "places on the disk. Each is a run of sectors; the map outlines the sectors each one reads.",
     "<b>C, H, R and N.</b> A sector is found by its ID: C is the cylinder, H the head (side), R the sector's number " +
     "within its track, and N its size code: N 3 is 1,024 bytes, N 1 is 256 (128 &times; 2<sup>N</sup>). Track numbers " +
     "count both sides: track = 2 &times; C + H.",
@@ -244,7 +244,7 @@ const ja = {
   help: [
     "<b>15 個のデータ。</b> <code>DRIVER</code> (4 KiB)、<code>IPL</code> (ディスクの初期プログラムローダの 256 バイト)、" +
     "13 個の音楽データ <code>MUS00</code>〜<code>MUS12</code> (各 1〜4 KiB) は、ディスク上の決まった位置にあります。" +
-    "どれも 1,024 バイトのセクタの並びで、マップではそれぞれが読むセクタを枠で示します。",
+    "どれもセクタの並びで、マップではそれぞれが読むセクタを枠で示します。",
     "<b>C、H、R、N。</b> セクタは ID で探します。C はシリンダ、H はヘッド (面)、R はトラック内のセクタ番号、" +
     "N はサイズコードで、N 3 は 1,024 バイト、N 1 は 256 バイトです (128 &times; 2<sup>N</sup>)。" +
     "トラック番号は両面を数え、トラック = 2 &times; C + H です。",
