@@ -9,31 +9,19 @@
 #   bench/hashes.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath -- "${1:-build}")
+here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$build/make_d88" sample "$scratch/sample.d88"
-"$build/make_d88" damaged "$scratch/damaged.d88"
-"$build/make_d88" collection "$scratch/disks.d88"
-head -c 1260176 "$scratch/disks.d88" >"$scratch/2hd.d88"
+# shellcheck source=bench/common.sh
+. "$here/common.sh"
+make_kinds "$scratch"
 mkdir "$scratch/collection"
 kinds=("$scratch/sample.d88" "$scratch/damaged.d88" "$scratch/2hd.d88")
 for i in $(seq 1 500); do
   cp "${kinds[$((i % ${#kinds[@]}))]}" "$scratch/collection/$i.d88"
 done
 cd "$scratch/collection"
-# The best of three runs each, the files in the page cache from the first.
-best() {  # best COMMAND...
-  local least=""
-  for _ in 1 2 3; do
-    local start end took
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    took=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')
-    least=$(awk -v a="${least:-$took}" -v b="$took" 'BEGIN { print (b < a ? b : a) }')
-  done
-  echo "$least"
-}
+# The best of three runs each.
 sha1=$(best ${BENCH_PREFIX:-} sha1sum -- *.d88)
 hashes=$(best ${BENCH_PREFIX:-} "$build/d88ls" --hashes -- *.d88)
 bytes=$(cat -- *.d88 | wc -c)

@@ -19,6 +19,7 @@ case "$target" in
   listing_fuzzer) corpus=listing; max_len=8193 ;;  # 1 option byte and 8 KiB of image
   long_track_fuzzer) corpus=long_track; max_len=65 ;;
   sweep_fuzzer | cut_plan_fuzzer | model_fuzzer) corpus=image; max_len=8192 ;;
+  softlist_fuzzer | logiqx_fuzzer | clrmamepro_fuzzer) corpus=${target%_fuzzer}; max_len=4096; dict=lists.dict ;;
   *) echo "fuzz.sh: no such target: $target" >&2; exit 2 ;;
 esac
 
@@ -29,6 +30,6 @@ export ASAN_OPTIONS=check_printf=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 work=$build/fuzz-work/$target
 rm -rf "$work" && mkdir -p "$work/corpus" "$build/artifacts"
 cp "$here/corpus/$corpus"/* "$work/corpus/" 2>/dev/null || true
-exec "$build/fuzz/$target" -max_len="$max_len" -dict="$here/d88.dict" -timeout=5 -rss_limit_mb=2048 \
+exec "$build/fuzz/$target" -max_len="$max_len" -dict="$here/${dict:-d88.dict}" -timeout=5 -rss_limit_mb=2048 \
   -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$@" \
   "$work/corpus"

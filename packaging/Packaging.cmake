@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the packages CPack makes of it.
 #
 # Components:
-#   tools     dorvak and d88ls
+#   tools     dorvak, d88ls and d88
 #   manpages  their manual pages, with the project's version (a plain install)
 #   dev       the reader library: headers, static library, CMake package
 #             configuration and pkg-config file          (a plain install)
@@ -17,7 +17,7 @@ include(CMakePackageConfigHelpers)
 
 # The manual pages carry the project's version: the English ones, and the
 # Japanese ones under man/ja.
-foreach(page dorvak d88ls)
+foreach(page dorvak d88ls d88)
   configure_file(man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   configure_file(man/ja/${page}.1.in ${CMAKE_BINARY_DIR}/man/ja/${page}.1 @ONLY)
 endforeach()
@@ -34,7 +34,7 @@ if(WIN32)
 else()
   set(DORVAK_PROGRAM_DIR ${CMAKE_INSTALL_BINDIR})
 endif()
-install(TARGETS dorvak d88ls RUNTIME DESTINATION ${DORVAK_PROGRAM_DIR} COMPONENT tools)
+install(TARGETS dorvak d88ls d88 RUNTIME DESTINATION ${DORVAK_PROGRAM_DIR} COMPONENT tools)
 
 # The reader library, found by find_package(dorvak) as dorvak::reader or by
 # pkg-config as dorvak; its headers go to include/dorvak.
@@ -119,16 +119,17 @@ if(WIN32)
   set(CPACK_ARCHIVE_FILE_NAME dorvak-${PROJECT_VERSION}-win32)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  install(FILES ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT manpages)
-  install(FILES ${CMAKE_BINARY_DIR}/man/ja/dorvak.1 ${CMAKE_BINARY_DIR}/man/ja/d88ls.1
+  install(FILES ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 ${CMAKE_BINARY_DIR}/man/d88.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manpages)
+  install(FILES ${CMAKE_BINARY_DIR}/man/ja/dorvak.1 ${CMAKE_BINARY_DIR}/man/ja/d88ls.1 ${CMAKE_BINARY_DIR}/man/ja/d88.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT manpages)
 
   # Debian installs manual pages and changelogs compressed, with no time stamp.
   set(packaged ${CMAKE_BINARY_DIR}/packaged)
   set(compressed)
-  foreach(file ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 ${CMAKE_BINARY_DIR}/man/ja/dorvak.1
-               ${CMAKE_BINARY_DIR}/man/ja/d88ls.1 ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_SOURCE_DIR}/README.md
+  foreach(file ${CMAKE_BINARY_DIR}/man/dorvak.1 ${CMAKE_BINARY_DIR}/man/d88ls.1 ${CMAKE_BINARY_DIR}/man/d88.1
+               ${CMAKE_BINARY_DIR}/man/ja/dorvak.1 ${CMAKE_BINARY_DIR}/man/ja/d88ls.1 ${CMAKE_BINARY_DIR}/man/ja/d88.1
+               ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_SOURCE_DIR}/README.md
                ${CMAKE_SOURCE_DIR}/README.ja.md)
     get_filename_component(name ${file} NAME)
     # The Japanese pages keep their names in a folder of their own.
@@ -143,9 +144,9 @@ else()
     list(APPEND compressed ${packaged}/${name}.gz)
   endforeach()
   add_custom_target(packaged_docs ALL DEPENDS ${compressed})
-  install(FILES ${packaged}/dorvak.1.gz ${packaged}/d88ls.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  install(FILES ${packaged}/dorvak.1.gz ${packaged}/d88ls.1.gz ${packaged}/d88.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES ${packaged}/ja/dorvak.1.gz ${packaged}/ja/d88ls.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1
+  install(FILES ${packaged}/ja/dorvak.1.gz ${packaged}/ja/d88ls.1.gz ${packaged}/ja/d88.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1
           COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${packaged}/README.md.gz ${packaged}/README.ja.md.gz packaging/copyright ${packaged}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
@@ -193,7 +194,9 @@ pieces of it into the current directory: DRIVER, IPL and MUS00 to MUS12,
 each a run of 1 KiB sectors. A damaged disk still gives every file, zero
 where a sector could not be read, and one line per damaged file that says
 which sector and why. d88ls lists the disks, tracks and sector IDs of an
-image as text or JSON, marking every sector that a search would not find.")
+image as text or JSON, marking every sector that a search would not find.
+d88 verify checks images and each of their disks against MAME software lists
+and Logiqx and ClrMamePro dats; d88 dat writes a dat of them.")
   set(CPACK_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PROGRAMS_DESCRIPTION}")
 endif()
 # `cpack --config CPackSourceConfig.cmake` makes dorvak-VERSION-Source.tar.gz

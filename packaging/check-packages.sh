@@ -43,8 +43,9 @@ case "$what" in
     [ "$(dpkg-deb -f "$dev" Depends)" = "dorvak (= $(dpkg-deb -f "$deb" Version))" ] ||
       fail "libdorvak-dev depends on $(dpkg-deb -f "$dev" Depends)"
     apt-get install -y --no-install-recommends "$deb" "$dev"
-    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
-                /usr/share/man/ja/man1/dorvak.1.gz /usr/share/man/ja/man1/d88ls.1.gz \
+    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/bin/d88 /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
+                /usr/share/man/man1/d88.1.gz /usr/share/man/ja/man1/dorvak.1.gz /usr/share/man/ja/man1/d88ls.1.gz \
+                /usr/share/man/ja/man1/d88.1.gz \
                 /usr/share/doc/dorvak/copyright /usr/share/doc/dorvak/changelog.gz /usr/share/doc/dorvak/README.md.gz \
                 /usr/share/doc/dorvak/README.ja.md.gz \
                 ${DORVAK_PAGE:+/usr/share/dorvak/dorvak.html}; do
@@ -52,7 +53,8 @@ case "$what" in
     done
     DORVAK_BIN=/usr/bin/dorvak "$build/tests/tool_tests"
     DORVAK_LS_BIN=/usr/bin/d88ls "$build/tests/ls_tests"
-    for page in dorvak d88ls; do
+    DORVAK_D88_BIN=/usr/bin/d88 "$build/tests/d88_tests"
+    for page in dorvak d88ls d88; do
       MANWIDTH=80 man -P cat "$page" >"$scratch/$page.txt" 2>"$scratch/$page.err" || fail "man $page: $(cat "$scratch/$page.err")"
       grep -q "^NAME" "$scratch/$page.txt" || fail "man $page shows no page"
       # The Japanese page, as a reader with a Japanese locale gets it.
@@ -75,8 +77,8 @@ case "$what" in
     "$scratch/installed/hexdump" "$scratch/sample.d88" 0 0 0 0 1 3 | cmp - "$scratch/hexdump.expected" ||
       fail "the hex dump built with find_package shows other bytes"
     apt-get remove -y --purge libdorvak-dev dorvak
-    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/share/man/man1/dorvak.1.gz /usr/share/man/ja/man1/dorvak.1.gz \
-                /usr/share/doc/dorvak /usr/share/dorvak \
+    for file in /usr/bin/dorvak /usr/bin/d88ls /usr/bin/d88 /usr/share/man/man1/dorvak.1.gz \
+                /usr/share/man/ja/man1/dorvak.1.gz /usr/share/doc/dorvak /usr/share/dorvak \
                 /usr/share/lintian/overrides/dorvak /usr/include/dorvak /usr/share/doc/libdorvak-dev \
                 "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libdorvak.a"; do
       [ ! -e "$file" ] || fail "removing the package left $file"
@@ -98,6 +100,9 @@ case "$what" in
     export DORVAK_LAUNCHER=wine DORVAK_TARGET=windows
     DORVAK_BIN=$unpacked/dorvak.exe "$build/tests/tool_tests"
     DORVAK_LS_BIN=$unpacked/d88ls.exe "$build/tests/ls_tests"
+    # d88.exe: what it reads (ClrMamePro dats, D88 files) and writes (every
+    # format) as the native d88 does, in the same words.
+    DORVAK_D88_BIN=$unpacked/d88.exe "$build/tests/d88_tests"
     ;;
   library)
     prefix=$scratch/prefix

@@ -216,3 +216,14 @@ const char* GroupedNumber(int64_t value, char (&text)[32]) {
     text[at] = '\0';
     return text;
 }
+
+bool FlushOutput(const char* program, const char* what) {
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        const int error = errno;
+        if (!ReaderWentAway(stdout, error)) {
+            fprintf(stderr, "%s: cannot write the %s: %s\n", program, what, std::strerror(error));
+        }
+        return false;
+    }
+    return true;
+}

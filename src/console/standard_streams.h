@@ -56,6 +56,13 @@ bool LocaleNameSaysUtf8(const char* name);
 // quietly with a non-zero status, as SIGPIPE would end it.
 bool ReaderWentAway(FILE* stream, int error);
 
+// Writes out what is left of standard output (a listing, the help, the
+// version); false, with "PROGRAM: cannot write the WHAT: REASON" on standard
+// error, when any of it could not be written. A reader that went away is
+// not told: the program just ends with a non-zero status, as SIGPIPE would
+// end it.
+bool FlushOutput(const char* program, const char* what);
+
 // Writes a path as it was typed: every byte as it is, but control bytes, the
 // UTF-8 of controls a terminal would obey (C1, and the bidirectional
 // overrides and isolates), and bytes that the console can't read (anything

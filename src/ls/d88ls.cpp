@@ -123,31 +123,17 @@ int Usage() {
     return 2;
 }
 
-// Writes out what is left of the listing (or the help, or the version);
-// false, with the reason, when any of it could not be written. A reader that went away is not told: the
-// program just ends with a non-zero status, as SIGPIPE would end it.
-bool FlushOutput(const char* what) {
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        const int error = errno;
-        if (!ReaderWentAway(stdout, error)) {
-            fprintf(stderr, "d88ls: cannot write the %s: %s\n", what, std::strerror(error));
-        }
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int RunD88ls(int argc, char** argv) {
     HoldStandardDescriptors();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         fputs(kUsage, stdout);
-        return FlushOutput("help") ? 0 : 1;
+        return FlushOutput("d88ls", "help") ? 0 : 1;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         fputs("d88ls " DORVAK_VERSION_STRING "\n", stdout);
-        return FlushOutput("version") ? 0 : 1;
+        return FlushOutput("d88ls", "version") ? 0 : 1;
     }
     int limit = kDefaultSectorLimit;
     bool json = false;
@@ -171,7 +157,7 @@ int RunD88ls(int argc, char** argv) {
     const int operands = argc - first;
     if (hashes && operands >= 1 && limit == kDefaultSectorLimit) {
         const int status = WriteHashList(stdout, operands, argv + first, json);
-        return FlushOutput("hashes") ? status : 1;
+        return FlushOutput("d88ls", "hashes") ? status : 1;
     }
     if (hashes || operands < 1 || operands > 2) {
         return Usage();
@@ -201,5 +187,5 @@ int RunD88ls(int argc, char** argv) {
 
     HeldImage held(g_listedImage);
     const int status = WriteListing(stdout, g_listedImage, {only, limit == kMaxSectorsPerTrack, json}) ? 0 : 1;
-    return FlushOutput("listing") ? status : 1;
+    return FlushOutput("d88ls", "listing") ? status : 1;
 }
