@@ -294,12 +294,15 @@ TEST(D88Verify, FoldersAndArchivesAreWalkedAndWhatCannotBeReadIsSaid) {
     EXPECT_EQ(run.err, "d88 verify: " + dir.File("set/empty.d88") +
                            ": holds no D88 disk: 10 bytes, shorter than a disk header (688 bytes)\n"
                            "d88 verify: " + dir.File("broken.zip/bad.d88") + ": the member's bytes do not match its CRC\n");
-    // A folder that cannot be read, as a user who may not.
+    // A folder that cannot be read, as a user who may not (root reads any:
+    // it runs as an ordinary user).
     mkdir(dir.File("closed").c_str(), 0700);
     WriteFile(dir.File("closed/x.d88"), disks[0]);
+    chmod(dir.File("closed").c_str(), 0);
     chmod(dir.Path().c_str(), 0755);
     const RunResult closed =
         D88({"verify", "--list", dir.File("list.dat"), dir.File("closed"), dir.File("set/a.d88")}, "/", RunAs::kOrdinaryUser);
+    chmod(dir.File("closed").c_str(), 0700);
     EXPECT_EQ(closed.status, 1) << closed.err;
     EXPECT_EQ(closed.err, "d88 verify: " + dir.File("closed") + ": cannot read the folder: Permission denied\n");
     EXPECT_EQ(Verdicts(closed.out), (std::vector<std::string>{"exact\tfile", "exact\tdisk 0", "unreadable\tfile"}));
