@@ -153,13 +153,19 @@ else()
   # The -dev package's own copyright and changelog, as Debian asks of each package.
   install(FILES packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libdorvak-dev
           COMPONENT devdocs EXCLUDE_FROM_ALL)
-  # The page, and lintian's override for it, only when it was built.
+  # lintian's overrides: the programs' own, and the page's with the page,
+  # which is in the package only when it was built.
   install(CODE "
+    file(READ \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\" overrides)
     if(EXISTS \"${DORVAK_PAGE}\")
       file(INSTALL \"${DORVAK_PAGE}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dorvak\")
-      file(INSTALL \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\" DESTINATION
-           \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" RENAME dorvak)
-    endif()" COMPONENT debian EXCLUDE_FROM_ALL)
+      file(READ \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides-page\" page)
+      string(APPEND overrides \"\${page}\")
+    endif()
+    file(WRITE \"${CMAKE_BINARY_DIR}/lintian-overrides\" \"\${overrides}\")
+    file(INSTALL \"${CMAKE_BINARY_DIR}/lintian-overrides\" DESTINATION
+         \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" RENAME dorvak)
+    " COMPONENT debian EXCLUDE_FROM_ALL)
 
   # Two packages: dorvak, the programs, their manual pages and the page; and
   # libdorvak-dev, the reader library's development files (headers,
