@@ -118,4 +118,34 @@ TEST(OutputFiles, EachRunKnowsOnlyItsOwnOutputs) {
     EXPECT_STREQ(RefusalName(first.Write(name.c_str(), kData.data(), kData.size()).refusal), "earlier-file");
 }
 
+// A whole output takes its name only when committed: abandoned, the old
+// file stays as it was, and no temporary file is left either way.
+TEST(OutputFiles, AWholeOutputTakesItsNameOnlyWhenCommitted) {
+    TempDir dir;
+    const std::string image = dir.File("image.d88");
+    ASSERT_TRUE(WriteFile(image, StandardDisk(1).Build()));
+    const std::string name = dir.File("out");
+    ASSERT_TRUE(WriteFile(name, Bytes(5, 'o')));
+    OutputFiles outputs(image.c_str());
+    WholeOutput out;
+    EXPECT_STREQ(RefusalName(outputs.OpenWhole(image.c_str(), &out).refusal), "image");
+    ASSERT_EQ(outputs.OpenWhole(name.c_str(), &out).error, 0);
+    OutputFiles::Append(&out, kData.data(), kData.size());
+    EXPECT_EQ(ReadFile(name), Bytes(5, 'o'));
+    OutputFiles::Abandon(&out);
+    EXPECT_EQ(ReadFile(name), Bytes(5, 'o'));
+    EXPECT_EQ(dir.List().size(), 2u);
+    ASSERT_EQ(outputs.OpenWhole(name.c_str(), &out).error, 0);
+    OutputFiles::Append(&out, kData.data(), kData.size());
+    EXPECT_TRUE(outputs.Commit(&out).written);
+    EXPECT_EQ(ReadFile(name), kData);
+    EXPECT_EQ(dir.List().size(), 2u);
+    // Written once, it is an earlier output; and a folder is no output.
+    EXPECT_STREQ(RefusalName(outputs.OpenWhole(name.c_str(), &out).refusal), "earlier-file");
+    mkdir(dir.File("folder").c_str(), 0700);
+    const OutputResult folder = outputs.OpenWhole(dir.File("folder").c_str(), &out);
+    EXPECT_EQ(folder.error, EISDIR);
+    EXPECT_FALSE(folder.written);
+}
+
 }  // namespace

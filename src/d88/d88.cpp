@@ -15,6 +15,8 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  verify  checks each image, and each of its disks, against software lists and dats\n"
     "  dat     writes a dat of the images' disks, to check them against later\n"
+    "  split   writes each disk of an image as a file of its own\n"
+    "  join    writes the disks of several images as one\n"
     "d88 COMMAND --help says more of each; d88 --version gives the version.\n";
 
 }  // namespace
@@ -69,6 +71,12 @@ int RunD88(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "dat") == 0) {
         return RunDat(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "split") == 0) {
+        return RunSplit(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "join") == 0) {
+        return RunJoin(argc - 2, argv + 2);
     }
     fputs(kUsage, stderr);
     return 2;

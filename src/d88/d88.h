@@ -10,6 +10,8 @@ int RunD88(int argc, char** argv);
 // The subcommands, each with the arguments after its name.
 int RunVerify(int argc, char** argv);
 int RunDat(int argc, char** argv);
+int RunSplit(int argc, char** argv);
+int RunJoin(int argc, char** argv);
 
 // `text` as a JSON string: UTF-8 as it is, the quote, the backslash and
 // control bytes escaped, and a byte that is no part of a UTF-8 character

@@ -189,7 +189,7 @@ Sentence CutDoesNotFitText(int skip, int length, int room) {
     return s;
 }
 
-Sentence OutputText(const char* name, const OutputResult& result) {
+Sentence OutputText(const char* name, const OutputResult& result, const char* image) {
     Sentence s = Empty();
     switch (result.refusal) {
         case Refusal::kNone:
@@ -198,7 +198,7 @@ Sentence OutputText(const char* name, const OutputResult& result) {
             }
             break;
         case Refusal::kSystem: Add(s, "cannot create %s: %s", name, strerror(result.error)); break;
-        case Refusal::kIsImage: Add(s, "%s: not written, it is the image being cut", name); break;
+        case Refusal::kIsImage: Add(s, "%s: not written, it is %s", name, image); break;
         case Refusal::kEarlierFile:
             Add(s, "%s: not written, it is the file %s was written to", name, result.earlier);
             break;

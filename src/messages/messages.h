@@ -70,5 +70,5 @@ Sentence CutDoesNotFitText(int skip, int length, int room);
 
 // What became of the output `name`: empty when it was written, else why
 // not ("cannot create NAME: REASON", "NAME: not written, it is the image
-// being cut", ...).
-Sentence OutputText(const char* name, const OutputResult& result);
+// being cut", ...); `image` names what a refused image is to the program.
+Sentence OutputText(const char* name, const OutputResult& result, const char* image = "the image being cut");

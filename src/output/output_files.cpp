@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
+
 namespace {
 
 // A binary write stream on the descriptor `fd`, or nullptr (and `fd`
@@ -144,9 +146,31 @@ const char* RefusalName(Refusal refusal) {
 
 OutputFiles::OutputFiles(const char* imagePath)
     : imageKnown(imagePath != nullptr && IdentifyPath(imagePath, &image)),
+      guardedCount(0),
       outputKnown(IdentifyWrittenFile(stdout, &output)),
       errorKnown(IdentifyWrittenFile(stderr, &error)),
       writtenCount(0) {}
+
+bool OutputFiles::Guard(const char* path) {
+    FileIdentity identity = {0, 0};
+    if (guardedCount >= kMaxOutputs || !IdentifyPath(path, &identity)) {
+        return false;
+    }
+    guarded[guardedCount++] = identity;
+    return true;
+}
+
+bool OutputFiles::IsGuarded(const FileIdentity& identity) const {
+    if (imageKnown && SameFile(identity, image)) {
+        return true;
+    }
+    for (int i = 0; i < guardedCount; ++i) {
+        if (SameFile(identity, guarded[i])) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool OutputFiles::StreamsShareFile() const { return outputKnown && errorKnown && SameFile(output, error); }
 
@@ -212,14 +236,16 @@ FILE* OutputFiles::Open(const char* name, OutputResult* result) {
         if (stream == nullptr) {
             // The image may be a file this user can't write: it is still the image.
             result->error = errno;
-            result->refusal = imageKnown && PathIsFile(name, image) ? Refusal::kIsImage : StandardStreamAt(name);
+            FileIdentity named = {0, 0};
+            result->refusal = IdentifyPath(name, &named) && IsGuarded(named) ? Refusal::kIsImage : StandardStreamAt(name);
             if (result->refusal == Refusal::kNone) {
                 result->refusal =
                     result->error == ENOENT && IsDanglingLink(name) ? Refusal::kDanglingLink : Refusal::kSystem;
             }
             return nullptr;
         }
-        result->refusal = imageKnown && StreamIsFile(stream, image) ? Refusal::kIsImage : StandardStreamOf(stream);
+        FileIdentity opened = {0, 0};
+        result->refusal = IdentifyStream(stream, &opened) && IsGuarded(opened) ? Refusal::kIsImage : StandardStreamOf(stream);
         if (result->refusal == Refusal::kNone && (result->earlier = EarlierOutput(stream)) != nullptr) {
             result->refusal = Refusal::kEarlierFile;
         } else if (result->refusal == Refusal::kNone && !Empty(stream)) {
@@ -263,4 +289,151 @@ OutputResult OutputFiles::Write(const char* name, const void* data, size_t lengt
     result.written = ok;
     result.error = ok ? 0 : failure;
     return result;
+}
+
+namespace {
+
+// Makes a new temporary file beside `name` for binary writing, its path in
+// `temporary`; nullptr, with errno, when none can be made.
+FILE* CreateBeside(const char* name, char* temporary, size_t room) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+#ifdef _WIN32
+        const unsigned tag = static_cast<unsigned>(GetTickCount()) * 31u + attempt;
+#else
+        const unsigned tag = static_cast<unsigned>(getpid()) * 7919u + attempt;
+#endif
+        if (snprintf(temporary, room, "%s.part-%08x", name, tag) >= static_cast<int>(room)) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        FILE* stream = CreateNew(temporary);
+        if (stream != nullptr || errno != EEXIST) {
+            return stream;
+        }
+    }
+    return nullptr;
+}
+
+// Gives the file at `from` the name `to`, replacing what has that name.
+bool Rename(const char* from, const char* to) {
+#ifdef _WIN32
+    wchar_t wideFrom[dorvak::kWidePathUnits];
+    wchar_t wideTo[dorvak::kWidePathUnits];
+    return dorvak::WidePath(from, wideFrom) && dorvak::WidePath(to, wideTo) &&
+           MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from, to) == 0;
+#endif
+}
+
+void RemoveFile(const char* path) {
+#ifdef _WIN32
+    wchar_t wide[dorvak::kWidePathUnits];
+    if (dorvak::WidePath(path, wide)) {
+        _wremove(wide);
+    }
+#else
+    std::remove(path);
+#endif
+}
+
+}  // namespace
+
+OutputResult OutputFiles::OpenWhole(const char* name, WholeOutput* out) {
+    *out = WholeOutput{};
+    OutputResult result = {false, Refusal::kNone, 0, nullptr};
+    if (std::strlen(name) > static_cast<size_t>(kMaxOutputPath)) {
+        return {false, Refusal::kSystem, ENAMETOOLONG, nullptr};
+    }
+    // An existing file of that name is checked as Write checks it, without
+    // a byte of it changed; anything but a regular file is no output.
+    FileIdentity existing = {0, 0};
+    if (IdentifyPath(name, &existing)) {
+        if (IsGuarded(existing)) {
+            return {false, Refusal::kIsImage, 0, nullptr};
+        }
+        result.refusal = StandardStreamFor(existing);
+        if (result.refusal != Refusal::kNone) {
+            return result;
+        }
+        for (int i = 0; i < writtenCount; ++i) {
+            if (SameFile(existing, writtenFiles[i])) {
+                return {false, Refusal::kEarlierFile, 0, written[i]};
+            }
+        }
+#ifdef _WIN32
+        struct _stat64 info;
+        wchar_t wide[dorvak::kWidePathUnits];
+        const bool regular = dorvak::WidePath(name, wide) && _wstat64(wide, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+        const int notRegular = (info.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : ENXIO;
+#else
+        struct stat info;
+        const bool regular = stat(name, &info) == 0 && S_ISREG(info.st_mode);
+        const int notRegular = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+#endif
+        if (!regular) {
+            return {false, Refusal::kSystem, notRegular, nullptr};
+        }
+    } else if (IsDanglingLink(name)) {
+        return {false, Refusal::kDanglingLink, ENOENT, nullptr};
+    }
+    std::memcpy(out->name, name, std::strlen(name) + 1);
+    out->stream = CreateBeside(name, out->temporary, sizeof out->temporary);
+    if (out->stream == nullptr) {
+        return {false, Refusal::kSystem, errno, nullptr};
+    }
+    setvbuf(out->stream, buffer, _IOFBF, sizeof buffer);
+    return result;
+}
+
+void OutputFiles::Append(WholeOutput* out, const void* data, size_t length) {
+    if (out->stream == nullptr || out->failed || length == 0) {
+        return;
+    }
+    if (fwrite(data, 1, length, out->stream) != length) {
+        out->failed = true;
+        out->error = errno;
+    }
+}
+
+OutputResult OutputFiles::Commit(WholeOutput* out) {
+    if (out->stream == nullptr) {
+        return {false, Refusal::kSystem, EBADF, nullptr};
+    }
+    bool ok = !out->failed;
+    int failure = out->error;
+    if (ok && (fflush(out->stream) != 0 || ferror(out->stream))) {
+        ok = false;
+        failure = errno;
+    }
+    FileIdentity identity = {0, 0};
+    const bool known = ok && IdentifyStream(out->stream, &identity);
+    if (fclose(out->stream) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    out->stream = nullptr;
+    if (ok && !Rename(out->temporary, out->name)) {
+        ok = false;
+        failure = errno != 0 ? errno : EACCES;
+    }
+    if (!ok) {
+        RemoveFile(out->temporary);
+        return {false, Refusal::kNone, failure, nullptr};
+    }
+    if (known && writtenCount < kMaxOutputs) {
+        const size_t length = strnlen(out->name, kMaxOutputName);
+        memcpy(written[writtenCount], out->name, length);
+        written[writtenCount][length] = '\0';
+        writtenFiles[writtenCount++] = identity;
+    }
+    return {true, Refusal::kNone, 0, nullptr};
+}
+
+void OutputFiles::Abandon(WholeOutput* out) {
+    if (out->stream != nullptr) {
+        fclose(out->stream);
+        out->stream = nullptr;
+        RemoveFile(out->temporary);
+    }
 }
