@@ -17,6 +17,7 @@ constexpr char kUsage[] =
     "  dat     writes a dat of the images' disks, to check them against later\n"
     "  split   writes each disk of an image as a file of its own\n"
     "  join    writes the disks of several images as one\n"
+    "  fix     writes a copy of an image with its disk headers put right\n"
     "d88 COMMAND --help says more of each; d88 --version gives the version.\n";
 
 }  // namespace
@@ -77,6 +78,9 @@ int RunD88(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "join") == 0) {
         return RunJoin(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "fix") == 0) {
+        return RunFix(argc - 2, argv + 2);
     }
     fputs(kUsage, stderr);
     return 2;

@@ -23,6 +23,7 @@
 #include "../messages/messages.h"
 #include "../output/output_files.h"
 #include "d88.h"
+#include "split.h"
 
 using namespace dorvak;
 
@@ -47,34 +48,6 @@ constexpr char kJoinUsage[] =
     "whose last disk is cut short, or that has bytes after its last disk refuses\n"
     "the join, and nothing is written. Exit status: 0 when OUTPUT was written, 1\n"
     "when it was not, 2 for a bad command line.\n";
-
-// The extent of each disk of an open image, as d88ls --hashes hashes it.
-struct DiskExtent {
-    int64_t offset;
-    int64_t end;       // where its bytes end in the file
-    uint32_t stated;   // its stated size
-    std::string name;  // as stored
-};
-
-// The disks of `image`; false, with why, when it holds none.
-bool Extents(D88File& image, std::vector<DiskExtent>* disks, std::string* why) {
-    const int64_t size = image.GetFileSize();
-    const DiskPresence presence = image.JudgeDiskPresence();
-    if (presence != DiskPresence::kHoldsDisk) {
-        *why = NoDiskText(size, presence).text;
-        return false;
-    }
-    for (int d = 0; d < image.GetDiskCount(); ++d) {
-        if (!image.SelectDisk(d)) {
-            *why = "the header of disk " + std::to_string(d) + " cannot be read";
-            return false;
-        }
-        const int64_t offset = image.GetDiskOffset();
-        const int64_t stated = image.GetDiskSize();
-        disks->push_back({offset, std::min(offset + stated, size), image.GetDiskSize(), image.GetDiskName()});
-    }
-    return true;
-}
 
 // Copies bytes `from` to `to` of `image` into `out`; false when the file
 // could not be read whole.
@@ -198,6 +171,25 @@ void Say(const char* program, const char* path, const std::string& what) {
 }
 
 }  // namespace
+
+bool Extents(D88File& image, std::vector<DiskExtent>* disks, std::string* why) {
+    const int64_t size = image.GetFileSize();
+    const DiskPresence presence = image.JudgeDiskPresence();
+    if (presence != DiskPresence::kHoldsDisk) {
+        *why = NoDiskText(size, presence).text;
+        return false;
+    }
+    for (int d = 0; d < image.GetDiskCount(); ++d) {
+        if (!image.SelectDisk(d)) {
+            *why = "the header of disk " + std::to_string(d) + " cannot be read";
+            return false;
+        }
+        const int64_t offset = image.GetDiskOffset();
+        const int64_t stated = image.GetDiskSize();
+        disks->push_back({offset, std::min(offset + stated, size), image.GetDiskSize(), image.GetDiskName()});
+    }
+    return true;
+}
 
 int RunSplit(int argc, char** argv) {
     const char* program = "d88 split";

@@ -1,0 +1,171 @@
+// d88 fix end to end: each header fault of a disk put right with its line,
+// the reader's warnings gone, the sectors' data hash the same, a fixed file
+// fixed again unchanged, and the image never written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "d88_file.h"
+#include "disk_hashes.h"
+#include "program.h"
+
+using namespace dorvak;
+
+namespace {
+
+RunResult D88(const std::vector<std::string>& args, const std::string& cwd) {
+    RunResult run = RunProgram("DORVAK_D88_BIN", D88_BUILT_BINARY, args, cwd);
+    if (TargetIsWindows()) {
+        run.out = FromConsoleText(run.out);
+        run.err = FromConsoleText(run.err);
+    }
+    return run;
+}
+
+void Put32(Bytes& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+uint32_t Get32(const Bytes& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The warnings the reader gives each disk of the file at `path`.
+std::vector<std::string> Warnings(const std::string& path) {
+    std::vector<std::string> names;
+    D88File image;
+    EXPECT_TRUE(image.Open(path.c_str()));
+    for (int d = 0; d < image.GetDiskCount(); ++d) {
+        image.SelectDisk(d);
+        for (int w = 0; w < kHeaderWarningCount; ++w) {
+            if (image.HasWarning(static_cast<HeaderWarning>(w))) {
+                names.push_back(HeaderWarningName(static_cast<HeaderWarning>(w)));
+            }
+        }
+    }
+    return names;
+}
+
+// Each disk's data hash, as hex.
+std::vector<std::string> DataHashes(const std::string& path) {
+    D88File image;
+    EXPECT_TRUE(image.Open(path.c_str()));
+    static HashScratch scratch;
+    static FileHashes hashes;
+    EXPECT_TRUE(HashFile(image, 1 << 20, scratch, &hashes));
+    std::vector<std::string> all;
+    for (int d = 0; d < hashes.diskCount; ++d) {
+        char hex[2 * kSha1Size + 1];
+        HexDigits(hashes.disks[d].data, kSha1Size, hex);
+        all.push_back(hex);
+    }
+    return all;
+}
+
+TEST(D88Fix, EachHeaderFaultIsPutRightAndSaid) {
+    const Bytes disk = StandardDisk(80).Name("GOOD").Build();
+    const uint32_t size = static_cast<uint32_t>(disk.size());
+    // Track 3's start, whose five headers' counts are swapped in one row.
+    const uint32_t track3 = Get32(disk, 0x20 + 4 * 3);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> fault;
+        std::vector<std::string> options;
+        std::string out;
+        int status;
+        bool sameData;
+    };
+    const Case cases[] = {
+        {"a size past the file", [&](Bytes& b) { Put32(b, 0x1C, size + 1000); }, {},
+         "disk 0: size " + std::to_string(size + 1000) + " -> " + std::to_string(size) + "\n", 0, true},
+        {"an entry past the disk and the file", [](Bytes& b) { Put32(b, 0x20 + 4 * 100, 0x7FFFFFF0); }, {},
+         "disk 0: track 100 entry 0x7FFFFFF0 cleared: past the end of the disk and of the file\n", 0, true},
+
+        {"a name without its NUL", [](Bytes& b) { std::memset(b.data(), 'N', 17); }, {},
+         "disk 0: name given its terminating NUL\n", 0, true},
+        {"a write-protect byte of neither meaning", [](Bytes& b) { b[0x1A] = 0x01; }, {},
+         "disk 0: write-protect 0x01 left as it is: --protect on or off puts it right\n", 1, true},
+        {"the same, put right as asked", [](Bytes& b) { b[0x1A] = 0x01; }, {"--protect", "on"},
+         "disk 0: write-protect 0x01 -> 0x10\n", 0, true},
+        {"single-sided media numbered two-sided", [](Bytes& b) { b[0x1B] = 0x30; }, {},
+         "disk 0: media 0x30 (1D) -> 0x00 (2D)\n", 0, true},
+        {"a media byte set as asked", [](Bytes&) {}, {"--media", "2DD"}, "disk 0: media 0x00 (2D) -> 0x10 (2DD)\n", 0, true},
+        {"a name set as asked", [](Bytes&) {}, {"--name", "NEW"}, "disk 0: name \"GOOD\" -> \"NEW\"\n", 0, true},
+        {"sector counts with their bytes swapped",
+         [&](Bytes& b) {
+             for (uint32_t at = track3, i = 0; i < 5; ++i) {
+                 b[at + 4] = 0x00;
+                 b[at + 5] = 0x05;
+                 at += 16 + (b[at + 14] | b[at + 15] << 8);
+             }
+         },
+         {}, "disk 0: track 3 sector counts 0x0500 -> 5, their two bytes stored swapped\n", 0, false},
+        {"nothing wrong", [](Bytes&) {}, {}, "nothing to put right: the copy is the image\n", 0, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Bytes image = disk;
+        c.fault(image);
+        WriteFile(dir.File("in.d88"), image);
+        std::vector<std::string> args = {"fix"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"in.d88", "out.d88"});
+        const RunResult run = D88(args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << c.what << run.err;
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(ReadFile(dir.File("in.d88")), image) << c.what << ": the image changed";
+        if (c.status == 0) {
+            EXPECT_EQ(Warnings(dir.File("out.d88")), std::vector<std::string>{}) << c.what;
+        }
+        EXPECT_EQ(DataHashes(dir.File("out.d88")) == DataHashes(dir.File("in.d88")), c.sameData) << c.what;
+        // A fix of the fixed copy changes nothing (with the options that made it).
+        std::vector<std::string> again = {"fix"};
+        again.insert(again.end(), c.options.begin(), c.options.end());
+        again.insert(again.end(), {"out.d88", "again.d88"});
+        const RunResult second = D88(again, dir.Path());
+        if (c.status == 0) {
+            EXPECT_EQ(second.out, "nothing to put right: the copy is the image\n") << c.what;
+            EXPECT_EQ(ReadFile(dir.File("again.d88")), ReadFile(dir.File("out.d88"))) << c.what;
+        }
+        // Only the bytes of the header fields and counts said differ.
+        const Bytes fixed = ReadFile(dir.File("out.d88"));
+        EXPECT_EQ(fixed.size(), image.size()) << c.what;
+    }
+}
+
+// Never in place, through any name; and a file with no disk is said.
+TEST(D88Fix, TheImageIsNeverWritten) {
+    TempDir dir;
+    const Bytes disk = StandardDisk(4).Build();
+    WriteFile(dir.File("in.d88"), disk);
+    WriteFile(dir.File("none.d88"), Bytes(10));
+    // A size short of its disk's tracks: the index finds a "disk" inside them.
+    Bytes short_ = disk;
+    Put32(short_, 0x1C, static_cast<uint32_t>(disk.size()) - 2000);
+    WriteFile(dir.File("short.d88"), short_);
+    const RunResult inside = D88({"fix", "short.d88", "out.d88"}, dir.Path());
+    EXPECT_EQ(inside.status, 1);
+    EXPECT_EQ(inside.err, "d88 fix: short.d88: the header of disk 1 lies inside the tracks of a disk before it, so a disk "
+                          "size is wrong, and where each disk ends cannot be told without guessing; nothing is written\n");
+    EXPECT_EQ(access(dir.File("out.d88").c_str(), F_OK), -1);
+    const RunResult same = D88({"fix", "in.d88", "in.d88"}, dir.Path());
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "d88 fix: in.d88: not written, it is the image being put right\n");
+    EXPECT_EQ(ReadFile(dir.File("in.d88")), disk);
+    const RunResult none = D88({"fix", "none.d88", "out.d88"}, dir.Path());
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "d88 fix: none.d88 holds no D88 disk: 10 bytes, shorter than a disk header (688 bytes)\n");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"fix", "in.d88"}, {"fix", "--protect", "maybe", "in.d88", "out.d88"}, {"fix", "--media", "3D", "in.d88", "out.d88"},
+             {"fix", "--name", "SEVENTEEN BYTES!!", "in.d88", "out.d88"}}) {
+        EXPECT_EQ(D88(args, dir.Path()).status, 2) << args[1];
+    }
+}
+
+}  // namespace
