@@ -19,7 +19,12 @@
 #include "d88_file.h"
 #include "d88ls.h"
 #include "dorvak.h"
+#include "fix.h"
 #include "messages.h"
+#include "split.h"
+
+#include <string>
+#include <vector>
 
 using namespace dorvak;
 
@@ -33,6 +38,24 @@ void WriteText(FILE* out, const char* text) {
     } else {
         fprintf(out, "\"%s\"", text);
     }
+}
+
+// Any text as a JSON string: the quote, the backslash and control bytes
+// escaped, every other byte (a file's UTF-8 name) as it is.
+void WriteAnyText(FILE* out, const std::string& text) {
+    fputc('"', out);
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == '"' || byte == '\\') {
+            fputc('\\', out);
+            fputc(c, out);
+        } else if (byte < 0x20) {
+            fprintf(out, "\\u%04x", byte);
+        } else {
+            fputc(c, out);
+        }
+    }
+    fputc('"', out);
 }
 
 // Each step of one cut's run, as the reader gives the steps: where it is,
@@ -185,6 +208,70 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_cut(const char* path, int disk) {
             fputc('}', out);
         }
         fputs("]}\n", out);
+    });
+}
+
+// d88 split of the image: each disk's file name, as d88 split names it
+// after the image's name `name`, and where its bytes lie in the image; and
+// how many bytes follow the last disk. Null disks when the file holds none.
+EMSCRIPTEN_KEEPALIVE char* dorvak_split(const char* name) {
+    return Collect([name](FILE* out) {
+        std::vector<DiskExtent> disks;
+        std::string why;
+        if (!Extents(g_reader, &disks, &why)) {
+            fputs("{\"disks\":null}\n", out);
+            return;
+        }
+        const std::string base = ImageBase(name);
+        int64_t last = 0;
+        fputs("{\"disks\":[", out);
+        for (size_t d = 0; d < disks.size(); ++d) {
+            fprintf(out, "%s{\"name\":", d == 0 ? "" : ",");
+            WriteAnyText(out, DiskFileName(base, d));
+            fprintf(out, ",\"offset\":%lld,\"end\":%lld}", static_cast<long long>(disks[d].offset),
+                    static_cast<long long>(disks[d].end));
+            last = disks[d].end > last ? disks[d].end : last;
+        }
+        fprintf(out, "],\"rest\":%lld}\n", static_cast<long long>(g_reader.GetFileSize() - last));
+    });
+}
+
+// d88 fix of the image at `path` into the file `output`: its lines, as d88
+// fix says them, whether anything was left wrong, and whether it was written
+// (not when a disk lies inside another: then "inside" says which, and why).
+EMSCRIPTEN_KEEPALIVE char* dorvak_fix(const char* path, const char* output) {
+    return Collect([path, output](FILE* out) {
+        D88File image;
+        std::vector<uint8_t> bytes;
+        bool read = image.Open(path) && image.JudgeDiskPresence() == DiskPresence::kHoldsDisk;
+        if (read) {
+            bytes.resize(static_cast<size_t>(image.GetFileSize()));
+            read = bytes.empty() || image.ReadFileBytes(0, bytes.data(), static_cast<int>(bytes.size())) ==
+                                        static_cast<int>(bytes.size());
+        }
+        if (!read) {
+            fputs("{\"written\":false,\"lines\":[],\"right\":false,\"why\":null}\n", out);
+            return;
+        }
+        const FixResult fixed = FixImage(image, FixOptions{}, bytes);
+        if (fixed.inside >= 0) {
+            fputs("{\"written\":false,\"lines\":[],\"right\":false,\"why\":", out);
+            WriteText(out, InsideText(fixed.inside).c_str());
+            fputs("}\n", out);
+            return;
+        }
+        FILE* copy = std::fopen(output, "wb");
+        const bool written = copy != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), copy) == bytes.size() &&
+                             std::fclose(copy) == 0;
+        fprintf(out, "{\"written\":%s,\"lines\":[", written ? "true" : "false");
+        for (size_t i = 0; i < fixed.said.size(); ++i) {
+            fputs(i == 0 ? "" : ",", out);
+            WriteAnyText(out, fixed.said[i]);
+        }
+        if (fixed.said.empty()) {
+            WriteText(out, kNothingToFix);
+        }
+        fprintf(out, "],\"right\":%s,\"why\":null}\n", fixed.right ? "true" : "false");
     });
 }
 

@@ -308,6 +308,12 @@ FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_
     return result;
 }
 
+std::string InsideText(int disk) {
+    return "the header of disk " + std::to_string(disk) +
+           " lies inside the tracks of a disk before it, so a disk size is wrong, and where each disk ends cannot be "
+           "told without guessing; nothing is written";
+}
+
 int RunFix(int argc, char** argv) {
     const char* program = "d88 fix";
     if (argc == 1 && std::strcmp(argv[0], "--help") == 0) {
@@ -354,10 +360,7 @@ int RunFix(int argc, char** argv) {
     if (inside >= 0) {
         fprintf(stderr, "%s: ", program);
         PrintPath(stderr, path);
-        fprintf(stderr,
-                ": the header of disk %d lies inside the tracks of a disk before it, so a disk size is wrong, and where "
-                "each disk ends cannot be told without guessing; nothing is written\n",
-                inside);
+        fprintf(stderr, ": %s\n", InsideText(inside).c_str());
         return 1;
     }
     const std::vector<std::string>& said = fixed.said;
@@ -377,7 +380,7 @@ int RunFix(int argc, char** argv) {
         puts(line.c_str());
     }
     if (said.empty()) {
-        puts("nothing to put right: the copy is the image");
+        puts(kNothingToFix);
     }
     return FlushOutput(program, "changes") && right ? 0 : 1;
 }

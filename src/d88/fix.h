@@ -23,5 +23,10 @@ struct FixResult {
     int inside;  // the disk whose header lies inside an earlier disk's tracks, when nothing was fixed; else -1
 };
 
+// What d88 fix says of an image with nothing to put right.
+constexpr char kNothingToFix[] = "nothing to put right: the copy is the image";
+// What it says of one whose disk `disk` lies inside the tracks of one before.
+std::string InsideText(int disk);
+
 // Fixes `bytes`, the whole file that `image` has open, in place.
 FixResult FixImage(dorvak::D88File& image, const FixOptions& options, std::vector<uint8_t>& bytes);

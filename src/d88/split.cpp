@@ -138,17 +138,6 @@ std::string SafeName(const std::string& stored) {
     return text;
 }
 
-// The image's name without folders or extension.
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        base.resize(dot);
-    }
-    return base.empty() ? "image" : base;
-}
-
 // Makes the folder `path` unless it is there; false, with errno, when it
 // cannot be made.
 bool MakeFolder(const std::string& path) {
@@ -190,6 +179,18 @@ bool Extents(D88File& image, std::vector<DiskExtent>* disks, std::string* why) {
     }
     return true;
 }
+
+std::string ImageBase(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        base.resize(dot);
+    }
+    return base.empty() ? "image" : base;
+}
+
+std::string DiskFileName(const std::string& base, size_t disk) { return base + " (Disk " + std::to_string(disk + 1) + ").d88"; }
 
 int RunSplit(int argc, char** argv) {
     const char* program = "d88 split";
@@ -250,14 +251,15 @@ int RunSplit(int argc, char** argv) {
         return 1;
     }
     const std::string folder = into.empty() ? "" : (into.back() == '/' || into.back() == '\\' ? into : into + "/");
-    const std::string base = BaseOf(path);
+    const std::string base = ImageBase(path);
     OutputFiles outputs(path);
     std::vector<std::string> taken;
     for (size_t d = 0; d < disks.size(); ++d) {
         const DiskExtent& disk = disks[d];
         std::string name = names ? SafeName(disk.name) : "";
         if (name.empty()) {
-            name = base + " (Disk " + std::to_string(d + 1) + ")";
+            name = DiskFileName(base, d);
+            name.resize(name.size() - 4);
         }
         // Two disks of one name get their numbers.
         if (std::find(taken.begin(), taken.end(), name) != taken.end()) {

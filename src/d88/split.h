@@ -17,5 +17,11 @@ struct DiskExtent {
     std::string name;  // as stored
 };
 
+// The name of an image without folders or extension ("game" for
+// "sets/game.d88"), and the file d88 split writes disk `disk` (from 0) of
+// it to: "game (Disk 1).d88".
+std::string ImageBase(const std::string& path);
+std::string DiskFileName(const std::string& base, size_t disk);
+
 // The disks of the open `image`; false, with why, when it holds none.
 bool Extents(dorvak::D88File& image, std::vector<DiskExtent>* disks, std::string* why);

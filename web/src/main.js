@@ -8,6 +8,7 @@ import { putAwayHits, showHits, startSearch } from "./search.js";
 import { showCut, showHashes } from "./files.js";
 import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
 import { say, summarize } from "./summary.js";
+import { clearWhole, offerWhole } from "./whole.js";
 import { startLanguage } from "./language.js";
 import { makeSpareWorker, start } from "./run.js";
 import { findElements, state, ui } from "./state.js";
@@ -25,6 +26,7 @@ function received(run, data) {
   if (data.kind === "opened") {
     run.disks = data.disks;
     showHashes(null);
+    clearWhole();
     putAwayViews();
     clearMap();
     if (data.cut.result.noDisk !== null) {
@@ -72,6 +74,9 @@ function received(run, data) {
     run.hashes = data.hashes.files[0];
     showHashes(run.hashes);
     document.body.dataset.hashesRun = run.number;
+  } else if (data.kind === "whole") {
+    run.whole = data;
+    offerWhole(run, data);
   } else if (data.kind === "sector") {
     showSector(run, data);
   } else if (data.kind === "found") {
@@ -94,6 +99,7 @@ function showAgain() {
   offerCutOf(run);
   summarize(run);
   showHashes(run.hashes || null);
+  if (run.whole) offerWhole(run, run.whole);
 }
 
 function finished(run, status) {
@@ -118,6 +124,7 @@ function take(files, how) {
     if (state.current) state.current.worker.terminate();
     state.current = null;
     clearMap();
+    clearWhole();
     ui.result.hidden = true;
     say(words.tooLarge(files[0].name, bytesText(files[0].size)), true);
     if (focusOnResult) ui.picker.focus();

@@ -43,7 +43,7 @@ export function start(file, received, failed) {
   worker.onerror = (event) => { if (state.current === run) failed(run, event); };
   // A file the browser cannot hand over (gone, unreadable, too large for it) is said to be so.
   file.arrayBuffer().then((buffer) => {
-    if (state.current === run) worker.postMessage({ kind: "open", run: run.number, bytes: new Uint8Array(buffer) }, [buffer]);
+    if (state.current === run) worker.postMessage({ kind: "open", run: run.number, name: file.name, bytes: new Uint8Array(buffer) }, [buffer]);
   }, (error) => { if (state.current === run) failed(run, error); });
   return run;
 }

@@ -162,6 +162,9 @@ const en = {
   download: (name) => `download ${name}`,
   filesOf: (disk) => `The fifteen files of disk ${disk}` + (disk === 0 ? ", the disk dorvak cuts." : ", not the disk dorvak cuts (disk 0)."),
   listingLinks: (disk) => `Download disk ${disk}'s listing, as d88ls prints it: `,
+  wholeOffers: "The whole image, as d88 makes it: ",
+  splitZip: (count) => `each of its ${count} disks as a file of its own (zip)`,
+  fixedCopy: "a copy with its disk headers put right",
   listingText: "the listing as text",
   listingJson: "as JSON",
 
@@ -377,6 +380,9 @@ const ja = {
   filesOf: (disk) => `ディスク ${disk} の 15 個のファイル` +
     (disk === 0 ? " (dorvak が切り出すディスク)。" : " (dorvak が切り出すディスク 0 ではありません)。"),
   listingLinks: (disk) => `ディスク ${disk} の一覧を d88ls の出力のままダウンロード: `,
+  wholeOffers: "イメージ全体を d88 で: ",
+  splitZip: (count) => `${count} 枚のディスクをそれぞれ一つのファイルに (zip)`,
+  fixedCopy: "ディスクヘッダを直したコピー",
   listingText: "テキスト",
   listingJson: "JSON",
 

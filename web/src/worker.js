@@ -44,6 +44,21 @@ function cut(Module, disk) {
   return { disk, status: result.status, result, lines, pieces, zip };
 }
 
+// What d88 makes of the whole image: each disk as a file of its own, in a
+// zip, when it holds more than one (d88 split), and a copy with its disk
+// headers put right (d88 fix), with what d88 fix says.
+function wholeImage(Module, name, bytes) {
+  const split = call(Module, "dorvak_split", ["string"], [name]);
+  const disks = split.disks || [];
+  const zip = disks.length > 1
+    ? fflate.zipSync(Object.fromEntries(disks.map((d) => [d.name, bytes.subarray(d.offset, d.end)])), { level: 0 })
+    : null;
+  const fix = call(Module, "dorvak_fix", ["string", "string"], [image, "/fixed.d88"]);
+  const fixed = fix.written ? Module.FS.readFile("/fixed.d88") : null;
+  if (fix.written) Module.FS.unlink("/fixed.d88");
+  return { disks: disks.length, zip, fix, fixed };
+}
+
 // The bytes of a cut's pieces and zip, each its own buffer: handed to the
 // page, not copied.
 const buffersOf = (done) => [done.zip.buffer, ...done.pieces.map((piece) => piece.bytes.buffer)];
@@ -62,6 +77,10 @@ onmessage = async ({ data }) => {
     postMessage({ kind: "opened", run: data.run, disks, plan, cut: done }, buffersOf(done));
     if (plan) postMessage({ kind: "disk", run: data.run, disk: 0, ...describeDisk(Module, 0) });
     postMessage({ kind: "hashes", run: data.run, hashes: call(Module, "dorvak_hashes", ["string"], [image]) });
+    if (plan) {
+      const whole = wholeImage(Module, data.name, data.bytes);
+      postMessage({ kind: "whole", run: data.run, ...whole }, [whole.zip, whole.fixed].filter(Boolean).map((b) => b.buffer));
+    }
   } else if (data.kind === "disk") {
     postMessage({ kind: "disk", run: data.run, disk: data.disk, ...describeDisk(Module, data.disk) });
   } else if (data.kind === "cut") {

@@ -135,6 +135,6 @@ test("both tables hold the same entries", () => {
 
 test("every module of the page but its entry and its worker is imported without touching a page", async () => {
   const modules = ["bytes", "disks", "downloads", "files", "format", "language", "map", "run", "search", "state", "summary",
-                   "words"];
+                   "whole", "words"];
   for (const name of modules) await import(`../../src/${name}.js`);
 });
