@@ -84,6 +84,10 @@ TEST(D88Fix, EachHeaderFaultIsPutRightAndSaid) {
     const Case cases[] = {
         {"a size past the file", [&](Bytes& b) { Put32(b, 0x1C, size + 1000); }, {},
          "disk 0: size " + std::to_string(size + 1000) + " -> " + std::to_string(size) + "\n", 0, true},
+        {"a size short of its tracks, a disk read inside them", [&](Bytes& b) { Put32(b, 0x1C, size - 2000); }, {},
+         "disk 0: size " + std::to_string(size - 2000) + " -> " + std::to_string(size) + "\n", 0, true},
+        {"a size short of its tracks by less than a header", [&](Bytes& b) { Put32(b, 0x1C, size - 100); }, {},
+         "disk 0: size " + std::to_string(size - 100) + " -> " + std::to_string(size) + "\n", 0, true},
         {"an entry past the disk and the file", [](Bytes& b) { Put32(b, 0x20 + 4 * 100, 0x7FFFFFF0); }, {},
          "disk 0: track 100 entry 0x7FFFFFF0 cleared: past the end of the disk and of the file\n", 0, true},
 
@@ -95,6 +99,8 @@ TEST(D88Fix, EachHeaderFaultIsPutRightAndSaid) {
          "disk 0: write-protect 0x01 -> 0x10\n", 0, true},
         {"single-sided media numbered two-sided", [](Bytes& b) { b[0x1B] = 0x30; }, {},
          "disk 0: media 0x30 (1D) -> 0x00 (2D)\n", 0, true},
+        {"single-sided media numbered two-sided, 80 tracks", [](Bytes& b) { b[0x1B] = 0x40; }, {},
+         "disk 0: media 0x40 (1DD) -> 0x00 (2D)\n", 0, true},
         {"a media byte set as asked", [](Bytes&) {}, {"--media", "2DD"}, "disk 0: media 0x00 (2D) -> 0x10 (2DD)\n", 0, true},
         {"a name set as asked", [](Bytes&) {}, {"--name", "NEW"}, "disk 0: name \"GOOD\" -> \"NEW\"\n", 0, true},
         {"sector counts with their bytes swapped",
@@ -123,7 +129,9 @@ TEST(D88Fix, EachHeaderFaultIsPutRightAndSaid) {
         if (c.status == 0) {
             EXPECT_EQ(Warnings(dir.File("out.d88")), std::vector<std::string>{}) << c.what;
         }
-        EXPECT_EQ(DataHashes(dir.File("out.d88")) == DataHashes(dir.File("in.d88")), c.sameData) << c.what;
+        // The disk's sectors hash the same (a "disk" the index found inside its
+        // tracks is gone from the copy, with its hash).
+        EXPECT_EQ(DataHashes(dir.File("out.d88"))[0] == DataHashes(dir.File("in.d88"))[0], c.sameData) << c.what;
         // A fix of the fixed copy changes nothing (with the options that made it).
         std::vector<std::string> again = {"fix"};
         again.insert(again.end(), c.options.begin(), c.options.end());
@@ -139,15 +147,35 @@ TEST(D88Fix, EachHeaderFaultIsPutRightAndSaid) {
     }
 }
 
+// A file of two disks whose first size falls short of its tracks: the
+// first is given the size of its tracks, and the second is found again.
+TEST(D88Fix, AShortSizeBeforeAnotherDisk) {
+    TempDir dir;
+    const Bytes a = StandardDisk(4).Name("A").Build();
+    const Bytes b = StandardDisk(3).Name("B").Build();
+    Bytes image = Concat({a, b});
+    Put32(image, 0x1C, static_cast<uint32_t>(a.size()) - 3000);
+    WriteFile(dir.File("in.d88"), image);
+    const RunResult run = D88({"fix", "in.d88", "out.d88"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "disk 0: size " + std::to_string(a.size() - 3000) + " -> " + std::to_string(a.size()) + "\n");
+    EXPECT_EQ(ReadFile(dir.File("out.d88")), Concat({a, b}));
+}
+
 // Never in place, through any name; and a file with no disk is said.
 TEST(D88Fix, TheImageIsNeverWritten) {
     TempDir dir;
     const Bytes disk = StandardDisk(4).Build();
     WriteFile(dir.File("in.d88"), disk);
     WriteFile(dir.File("none.d88"), Bytes(10));
-    // A size short of its disk's tracks: the index finds a "disk" inside them.
-    Bytes short_ = disk;
-    Put32(short_, 0x1C, static_cast<uint32_t>(disk.size()) - 2000);
+    // A size short of its disk's tracks, the index finding a "disk" inside
+    // them, where a header of the last track is not the track's own: the
+    // bytes past the size may be another disk's, and where the disk ends is
+    // not told.
+    DiskBuilder odd = StandardDisk(4);
+    odd.AddSector(3, PatternSector(9, 9, 6));
+    Bytes short_ = odd.Build();
+    Put32(short_, 0x1C, static_cast<uint32_t>(short_.size()) - 2000);
     WriteFile(dir.File("short.d88"), short_);
     const RunResult inside = D88({"fix", "short.d88", "out.d88"}, dir.Path());
     EXPECT_EQ(inside.status, 1);

@@ -23,14 +23,20 @@ namespace {
 constexpr char kFixUsage[] =
     "Usage: d88 fix [--name TEXT] [--protect on|off] [--media 2D|2DD|2HD|1D|1DD] [--] IMAGE OUTPUT\n"
     "Writes a copy of the D88 file IMAGE to OUTPUT with each disk header put right\n"
-    "where it can be without guessing, a line for each change: the last disk's size\n"
-    "to the file's end when it reaches past it, track entries past the disk and the\n"
-    "file cleared, a name given its NUL, the\n"
+    "where it can be without guessing, a line for each change: a disk's size to the\n"
+    "end of its tracks when they run past it, the last disk's to the file's end when\n"
+    "it reaches past it, track entries past the disk and the file cleared, a name\n"
+    "given its NUL, the\n"
     "media byte by the disk's numbering, and a track's sector counts whose two\n"
     "bytes were stored swapped. --name, --protect and --media set those of every\n"
     "disk; a write-protect byte of neither meaning is put right only by --protect.\n"
     "OUTPUT is never IMAGE. Exit status: 0 when OUTPUT was written and nothing was\n"
     "left wrong, 1 otherwise, 2 for a bad command line.\n";
+
+// The most tracks of a 2D disk (42 cylinders on both sides) and of a 1D
+// disk (42 on one): more are 2DD and 1DD.
+constexpr int kMost2DTracks = 84;
+constexpr int kMost1DTracks = 42;
 
 // A fix goes on until a pass changes nothing, this many passes at the most.
 constexpr int kMaxFixPasses = 16;
@@ -136,13 +142,22 @@ bool FixDisk(D88File& image, int disk, bool last, const FixOptions& options, std
         said->push_back(lead + "write-protect " + Hex(protect, 2) + " left as it is: --protect on or off puts it right");
         right = false;
     }
-    // The media byte: as asked, or as the numbering of the tracks says.
+    // The media byte: as asked, or as the numbering of the tracks and their
+    // count say it plainly: numbered two-sided, up to 84 tracks is 2D and
+    // more 2DD (a 1D or 1DD byte), and one a cylinder up to 42 is 1D and
+    // more 1DD (a 2D or 2DD byte); a 2HD byte, and an unknown one, only as
+    // asked (2DD and 2HD have as many tracks).
     const int media = header[kMediaTypeAt];
+    int tracks = 0;
+    for (int track = 0; track < image.GetTrackTableEntries(); ++track) {
+        tracks = image.GetTrackOffset(track) != 0 ? track + 1 : tracks;
+    }
     int wanted = options.media;
-    if (wanted < 0 && image.HasWarning(HeaderWarning::kTwoSidedNumbering)) {
-        wanted = media == kMedia1D ? kMedia2D : media == kMedia1DD ? kMedia2DD : -1;
-    } else if (wanted < 0 && image.HasWarning(HeaderWarning::kOneSidedNumbering)) {
-        wanted = media == kMedia2D ? kMedia1D : media == kMedia2DD ? kMedia1DD : -1;
+    if (wanted < 0 && image.HasWarning(HeaderWarning::kTwoSidedNumbering) && (media == kMedia1D || media == kMedia1DD)) {
+        wanted = tracks <= kMost2DTracks ? kMedia2D : kMedia2DD;
+    } else if (wanted < 0 && image.HasWarning(HeaderWarning::kOneSidedNumbering) &&
+               (media == kMedia2D || media == kMedia2DD)) {
+        wanted = tracks <= kMost1DTracks ? kMedia1D : kMedia1DD;
     }
     if (wanted >= 0 && wanted != media) {
         said->push_back(lead + "media " + MediaWords(media) + " -> " + MediaWords(wanted));
@@ -249,6 +264,47 @@ int DiskInsideAnother(D88File& image) {
 }
 
 
+// The first disk whose stated size falls short of its own tracks: tracks of
+// it whose walks run past its end, every header of each carrying the C and
+// H the disk stores that track under and stating one count, so that they
+// are its sectors and not the bytes of a disk after it read as headers.
+// Returns the disk, and in `extent` where its tracks end, from its start;
+// -1 when no disk is so.
+int ShortDisk(D88File& image, uint64_t* extent) {
+    static SectorRecord records[kMaxSectorsPerTrack];
+    for (int d = 0; d < image.GetDiskCount(); ++d) {
+        if (!image.SelectDisk(d)) {
+            return -1;
+        }
+        const int64_t offset = image.GetDiskOffset();
+        const uint64_t size = image.GetDiskSize();
+        uint64_t end = size;
+        bool crossing = false;
+        bool theirs = true;
+        for (int track = 0; track < image.GetTrackTableEntries(); ++track) {
+            const int count = image.ListSectors(track, records, kMaxSectorsPerTrack);
+            if (count == 0) {
+                continue;
+            }
+            const SectorRecord& last = records[count - 1];
+            const uint64_t trackEnd = static_cast<uint64_t>(last.at - offset) + kSectorHeaderSize + static_cast<uint64_t>(last.present);
+            if (trackEnd <= size) {
+                continue;
+            }
+            crossing = true;
+            for (int i = 0; i < count; ++i) {
+                theirs = theirs && !records[i].offTrack && records[i].statedCount == records[0].statedCount;
+            }
+            end = std::max(end, trackEnd);
+        }
+        if (crossing && theirs && end <= 0xFFFFFFFFu) {
+            *extent = end;
+            return d;
+        }
+    }
+    return -1;
+}
+
 // A reader of `bytes`, through a temporary file; false when none can be made.
 bool OpenBytes(D88File& reader, const std::vector<uint8_t>& bytes) {
     FILE* stream = std::tmpfile();
@@ -263,16 +319,37 @@ bool OpenBytes(D88File& reader, const std::vector<uint8_t>& bytes) {
 }
 
 FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_t>& bytes) {
-    FixResult result = {{}, true, DiskInsideAnother(image)};
+    FixResult result = {{}, true, -1};
+    const std::vector<uint8_t> original = bytes;
+    D88File again;
+    D88File* reader = &image;
+    // First each size short of its own tracks, a disk at a time, the file
+    // indexed again after each: a "disk" the index found inside those
+    // tracks is gone then.
+    for (int round = 0; round < kMaxDisks; ++round) {
+        uint64_t extent = 0;
+        const int disk = ShortDisk(*reader, &extent);
+        if (disk < 0) {
+            break;
+        }
+        reader->SelectDisk(disk);
+        const size_t at = static_cast<size_t>(reader->GetDiskOffset());
+        result.said.push_back("disk " + std::to_string(disk) + ": size " + std::to_string(reader->GetDiskSize()) + " -> " +
+                              std::to_string(extent));
+        Put32(bytes, at + kDiskSizeAt, static_cast<uint32_t>(extent));
+        if (!OpenBytes(again, bytes)) {
+            break;
+        }
+        reader = &again;
+    }
+    result.inside = DiskInsideAnother(*reader);
     if (result.inside >= 0) {
-        result.right = false;
-        return result;
+        bytes = original;
+        return {{}, false, result.inside};
     }
     // A change can bring more of a disk into reach (a larger size, tracks
     // it then holds), so the fix goes on until a pass changes nothing; what
     // is left wrong is what the last pass left.
-    D88File again;
-    D88File* reader = &image;
     for (int pass = 0; pass < kMaxFixPasses; ++pass) {
         const std::vector<uint8_t> before = bytes;
         std::vector<std::string> said;
