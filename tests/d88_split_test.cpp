@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "d88_file.h"
+#include "disk_hashes.h"
 #include "program.h"
 
 namespace {
@@ -64,6 +66,51 @@ TEST(D88Split, EachDiskIsItsBytesAndJoinGivesTheFileBack) {
         // Nothing else is left in the folder: no temporary file of a write.
         EXPECT_EQ(dir.List().size(), count + 2) << count;
     }
+}
+
+// Every multi-disk file the project's fixtures make (the fuzz seeds and the
+// collection of 52): each file split writes hashes as d88ls --hashes says
+// its disk does, and join of them gives the original bytes when the file is
+// whole disks and nothing else.
+TEST(D88Split, EveryMultiDiskFixtureSplitsAsItsHashesSayAndJoinsBack) {
+    std::vector<std::pair<std::string, Bytes>> fixtures = SeedImages();
+    fixtures.emplace_back("collection", DiskCollection(52));
+    static HashScratch scratch;
+    static FileHashes hashes;
+    int multi = 0;
+    for (const auto& [name, bytes] : fixtures) {
+        TempDir dir;
+        const std::string image = dir.File(name + ".d88");
+        WriteFile(image, bytes);
+        dorvak::D88File reader;
+        ASSERT_TRUE(reader.Open(image.c_str()));
+        if (reader.GetDiskCount() < 2 || reader.JudgeDiskPresence() != dorvak::DiskPresence::kHoldsDisk) {
+            continue;
+        }
+        ++multi;
+        ASSERT_TRUE(HashFile(reader, 1 << 20, scratch, &hashes)) << name;
+        const RunResult split = D88({"split", "--into", "out", image}, dir.Path());
+        std::vector<std::string> join = {"join", "back.d88"};
+        for (int d = 0; d < hashes.diskCount; ++d) {
+            const std::string piece = dir.File("out/" + name + " (Disk " + std::to_string(d + 1) + ").d88");
+            const Bytes written = ReadFile(piece);
+            dorvak::DigestStream stream;
+            stream.Add(written.data(), written.size());
+            const dorvak::Digests digests = stream.Finish();
+            EXPECT_EQ(digests.size, hashes.disks[d].digests.size) << name << " disk " << d;
+            EXPECT_EQ(Bytes(digests.sha1, digests.sha1 + dorvak::kSha1Size),
+                      Bytes(hashes.disks[d].digests.sha1, hashes.disks[d].digests.sha1 + dorvak::kSha1Size))
+                << name << " disk " << d;
+            join.push_back(piece);
+        }
+        // Whole disks and nothing else: split says nothing, and join gives the file back.
+        if (split.status == 0) {
+            const RunResult joined = D88(join, dir.Path());
+            EXPECT_EQ(joined.status, 0) << name << joined.err;
+            EXPECT_EQ(ReadFile(dir.File("back.d88")), bytes) << name;
+        }
+    }
+    EXPECT_GE(multi, 2);
 }
 
 // --names takes each disk's own name, decoded and made safe for a file's
