@@ -236,21 +236,22 @@ public:
                           bytes[at + 7], bytes[at + 8], 0, 0, at, bytes[at + 6]};
             at += 16;
             rec.present = Present(at, rec.dataSize);
-            if (ended) {
+            // A search for an ID returns the first header of it that comes
+            // before a count of 0: every later one of the ID is shadowed, past
+            // the count of 0 too; one of an ID not found before is nothing.
+            const uint32_t id = static_cast<uint32_t>(rec.c) << 24 | static_cast<uint32_t>(rec.h) << 16 |
+                                static_cast<uint32_t>(rec.r) << 8 | static_cast<uint32_t>(rec.n);
+            const auto place = std::lower_bound(ids.begin(), ids.end(), id);
+            if (place != ids.end() && *place == id) {
+                rec.reach = 1;
+            } else if (ended) {
                 rec.reach = 3;
             } else if (rec.count == 0) {
                 rec.reach = 2;
-                ended = true;
             } else {
-                const uint32_t id = static_cast<uint32_t>(rec.c) << 24 | static_cast<uint32_t>(rec.h) << 16 |
-                                    static_cast<uint32_t>(rec.r) << 8 | static_cast<uint32_t>(rec.n);
-                const auto place = std::lower_bound(ids.begin(), ids.end(), id);
-                if (place != ids.end() && *place == id) {
-                    rec.reach = 1;
-                } else {
-                    ids.insert(place, id);
-                }
+                ids.insert(place, id);
             }
+            ended = ended || rec.count == 0;
             list.push_back(rec);
             if (rec.present < rec.dataSize || static_cast<int>(list.size()) == rec.count) {
                 break;
@@ -261,7 +262,8 @@ public:
     }
 
     // A regular track: every header states the number of headers as its
-    // count and the first header's C, H and N, holds 128 << N bytes, and the
+    // count and the first header's C, H and N, holds 128 << N bytes, all of
+    // them in the file, and the
     // R values are distinct and without a gap.
     Summary Summarize(int track) const { return Summarize(track, List(track)); }
     // The same, of the track's walk `list` as List gives it.
@@ -274,7 +276,8 @@ public:
             const Record& first = list.front();
             const int64_t expected = rec.n < 24 ? int64_t{128} << rec.n : -1;
             s.regular = s.regular && rec.c == first.c && rec.h == first.h && rec.n == first.n &&
-                        rec.count == s.headers && rec.dataSize == expected && !rs.test(static_cast<size_t>(rec.r));
+                        rec.count == s.headers && rec.dataSize == expected && rec.present == rec.dataSize &&
+                        !rs.test(static_cast<size_t>(rec.r));
             rs.set(static_cast<size_t>(rec.r));
         }
         int low = 255;

@@ -132,8 +132,10 @@ TEST(ListSectors, EachRecordSaysWhatASearchForItsIdReturns) {
     SelectedImage image(Bytes(whole.begin(), whole.end() - 24));
     SectorRecord records[8];
     ASSERT_EQ(image->ListSectors(0, records, 8), 6);
+    // The last (0,0,2) lies past the count of 0, but a search for its ID
+    // returns the earlier one, before the count: it is shadowed.
     const SearchReach expected[] = {SearchReach::kFound,     SearchReach::kFound,         SearchReach::kShadowed,
-                                    SearchReach::kZeroCount, SearchReach::kPastZeroCount, SearchReach::kPastZeroCount};
+                                    SearchReach::kZeroCount, SearchReach::kPastZeroCount, SearchReach::kShadowed};
     for (int i = 0; i < 6; ++i) {
         EXPECT_STREQ(SearchReachName(records[i].reach), SearchReachName(expected[i])) << i;
         EXPECT_EQ(records[i].present, i < 5 ? 1024 : 1000) << i;
@@ -195,6 +197,8 @@ TEST(SummarizeTrack, JudgesTheWholeTrack) {
         s.count = 6;
     }
     DiskBuilder endless = EndlessTrack(2, 300);
+    const Bytes whole = track(run(3, 1, 5));
+    const Bytes cutOff(whole.begin(), whole.end() - 24);
     struct Case {
         const char* what;
         Bytes image;
@@ -212,6 +216,8 @@ TEST(SummarizeTrack, JudgesTheWholeTrack) {
         {"a size that is not 128 << N", track(oddSize), {5, false, false, -1, -1, -1}},
         {"an ID of another cylinder", track(stray), {5, true, false, -1, -1, -1}},
         {"a count the headers do not reach", track(uncounted), {5, false, false, -1, -1, -1}},
+        // A sector the file's end cuts off holds fewer bytes than 128 << N.
+        {"the last sector cut off by the file's end", cutOff, {5, false, false, -1, -1, -1}},
         // The summary counts every header, however few a listing has room for.
         {"300 headers", endless.Build(), {300, false, false, -1, -1, -1}},
         {"70,000 headers, of which a walk visits 65,535", EndlessTrack(2, 70000).Build(), {65535, false, false, -1, -1, -1}},

@@ -120,19 +120,22 @@ bool IdMatches(const unsigned char* header, int c, int h, int r, int n) {
            header[kSectorNAt] == n;
 }
 
-// Marks every record that an earlier record of the same ID shadows, among
-// records that a count of 0 has not already put out of reach. The records
-// are ordered by ID and stored place, marked, and put back in stored order,
-// so a track of thousands of distinct IDs costs n log n, not n squared.
+// Marks every record that an earlier record of the same ID shadows: when
+// the first of an ID is found, a search for that ID returns it, and every
+// later one of the ID is shadowed, before a count of 0 or past it. The
+// records are ordered by ID and stored place, marked, and put back in stored
+// order, so a track of thousands of distinct IDs costs n log n, not n squared.
 void MarkShadowed(SectorRecord* records, int count) {
     SectorRecord* end = records + count;
     std::sort(records, end, [](const SectorRecord& a, const SectorRecord& b) {
         return SectorIdKey(a) != SectorIdKey(b) ? SectorIdKey(a) < SectorIdKey(b) : a.position < b.position;
     });
+    int first = 0;  // the first record of the ID at hand, in stored order
     for (int i = 1; i < count; ++i) {
-        SectorRecord& record = records[i];
-        if (record.reach == SearchReach::kFound && SectorIdKey(record) == SectorIdKey(records[i - 1])) {
-            record.reach = SearchReach::kShadowed;
+        if (SectorIdKey(records[i]) != SectorIdKey(records[first])) {
+            first = i;
+        } else if (records[first].reach == SearchReach::kFound) {
+            records[i].reach = SearchReach::kShadowed;
         }
     }
     std::sort(records, end, [](const SectorRecord& a, const SectorRecord& b) { return a.position < b.position; });
@@ -224,7 +227,7 @@ struct SummaryCollector {
     uint8_t seenR[32] = {};
     int lowR = 255;
     int highR = 0;
-    bool Take(D88File&, const ReaderSteps::HeaderWalk& walk, int position, bool offTrack) {
+    bool Take(D88File& reader, const ReaderSteps::HeaderWalk& walk, int position, bool offTrack) {
         const unsigned char* header = walk.header;
         if (position == 0) {
             std::memcpy(first, header, sizeof first);
@@ -233,7 +236,8 @@ struct SummaryCollector {
         summary->offTrack = summary->offTrack || offTrack;
         uniform = uniform && header[kSectorCAt] == first[kSectorCAt] && header[kSectorHAt] == first[kSectorHAt] &&
                   header[kSectorNAt] == first[kSectorNAt] && walk.count == ReadLe16(first + kSectorCountAt) &&
-                  walk.size == SectorSizeForCode(header[kSectorNAt]) && (seenR[r / 8] & (1 << r % 8)) == 0;
+                  walk.size == SectorSizeForCode(header[kSectorNAt]) && (seenR[r / 8] & (1 << r % 8)) == 0 &&
+                  ReaderSteps::PresentAt(reader, walk.next, walk.size) == walk.size;
         seenR[r / 8] = static_cast<uint8_t>(seenR[r / 8] | 1 << r % 8);
         lowR = r < lowR ? r : lowR;
         highR = r > highR ? r : highR;

@@ -199,7 +199,8 @@ struct TrackSummary {
     int headers;    // sector headers the walk visits
     bool offTrack;  // some header's C or H is not the one the disk stores the track under
     // A regular track: every header states the track's sector count and the
-    // same C, H and N, each holds 128 << N bytes, and the R run without a gap
+    // same C, H and N, each holds 128 << N bytes, all of them in the file,
+    // and the R run without a gap
     // or a repeat from firstR to lastR. sizeCode, firstR, lastR, c and h are
     // then that layout and the C and H its headers carry; otherwise -1.
     bool regular;
