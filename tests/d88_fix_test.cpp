@@ -11,20 +11,12 @@
 
 #include "d88_file.h"
 #include "disk_hashes.h"
-#include "program.h"
+#include "d88_run.h"
 
 using namespace dorvak;
 
 namespace {
 
-RunResult D88(const std::vector<std::string>& args, const std::string& cwd) {
-    RunResult run = RunProgram("DORVAK_D88_BIN", D88_BUILT_BINARY, args, cwd);
-    if (TargetIsWindows()) {
-        run.out = FromConsoleText(run.out);
-        run.err = FromConsoleText(run.err);
-    }
-    return run;
-}
 
 void Put32(Bytes& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {

@@ -10,18 +10,10 @@
 
 #include "d88_file.h"
 #include "disk_hashes.h"
-#include "program.h"
+#include "d88_run.h"
 
 namespace {
 
-RunResult D88(const std::vector<std::string>& args, const std::string& cwd, RunAs as = RunAs::kTestUser) {
-    RunResult run = RunProgram("DORVAK_D88_BIN", D88_BUILT_BINARY, args, cwd, {}, kCapturedStdout, as);
-    if (TargetIsWindows()) {
-        run.out = FromConsoleText(run.out);
-        run.err = FromConsoleText(run.err);
-    }
-    return run;
-}
 
 // Disks unlike each other, each a single-disk file's bytes, named as given.
 std::vector<Bytes> Disks(const std::vector<std::string>& names) {

@@ -15,23 +15,13 @@
 #include <vector>
 
 #include "digests.h"
-#include "program.h"
+#include "d88_run.h"
 
 using json = nlohmann::json;
 using namespace dorvak;
 
 namespace {
 
-// d88 as its tests run it (DORVAK_D88_BIN names another, through
-// DORVAK_LAUNCHER), its console text read back with "\n" line ends.
-RunResult D88(const std::vector<std::string>& args, const std::string& cwd, RunAs as = RunAs::kTestUser) {
-    RunResult run = RunProgram("DORVAK_D88_BIN", D88_BUILT_BINARY, args, cwd, {}, kCapturedStdout, as);
-    if (TargetIsWindows()) {
-        run.out = FromConsoleText(run.out);
-        run.err = FromConsoleText(run.err);
-    }
-    return run;
-}
 
 // What the program under test reads, as its help says: a build without an
 // XML parser or a zip reader (the Windows one) reads ClrMamePro dats alone.
