@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <cstdio>
+
 #include "d88_file.h"
 #include "disk_hashes.h"
+#include "fix.h"
 #include "d88_run.h"
 
 using namespace dorvak;
@@ -152,6 +156,48 @@ TEST(D88Fix, AShortSizeBeforeAnotherDisk) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "disk 0: size " + std::to_string(a.size() - 3000) + " -> " + std::to_string(a.size()) + "\n");
     EXPECT_EQ(ReadFile(dir.File("out.d88")), Concat({a, b}));
+}
+
+// The fix of a fixed copy changes nothing, on every image the fixtures make
+// and every image of the fuzz targets' kept corpus: each change can bring
+// another into reach (a media byte that decides how a disk is numbered, and
+// so which of its sizes fall short), and the fix goes on until none does.
+TEST(D88Fix, AFixOfTheFixChangesNothing) {
+    std::vector<std::pair<std::string, Bytes>> images = SeedImages();
+    const std::string corpus = std::string(DORVAK_CORPUS_DIR) + "/image";
+    if (DIR* folder = opendir(corpus.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] != '.') {
+                images.emplace_back(entry->d_name, ReadFile(corpus + "/" + entry->d_name));
+            }
+        }
+        closedir(folder);
+    }
+    ASSERT_GT(images.size(), 20u);
+    int fixed = 0;
+    for (const auto& [name, bytes] : images) {
+        TempDir dir;
+        WriteFile(dir.File("in.d88"), bytes);
+        D88File image;
+        ASSERT_TRUE(image.Open(dir.File("in.d88").c_str()));
+        if (image.JudgeDiskPresence() != DiskPresence::kHoldsDisk) {
+            continue;
+        }
+        std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+        const FixResult first = FixImage(image, FixOptions{}, copy);
+        fixed += copy != std::vector<uint8_t>(bytes.begin(), bytes.end());
+        WriteFile(dir.File("out.d88"), Bytes(copy.begin(), copy.end()));
+        D88File again;
+        ASSERT_TRUE(again.Open(dir.File("out.d88").c_str()));
+        std::vector<uint8_t> twice = copy;
+        const FixResult second = FixImage(again, FixOptions{}, twice);
+        EXPECT_EQ(twice, copy) << name;
+        for (const std::string& line : second.said) {
+            EXPECT_NE(line.find("left as it is"), std::string::npos) << name << ": " << line;
+        }
+        (void)first;
+    }
+    EXPECT_GT(fixed, 0);
 }
 
 // Never in place, through any name; and a file with no disk is said.

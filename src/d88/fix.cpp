@@ -320,53 +320,46 @@ bool OpenBytes(D88File& reader, const std::vector<uint8_t>& bytes) {
 
 FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_t>& bytes) {
     FixResult result = {{}, true, -1};
-    const std::vector<uint8_t> original = bytes;
     D88File again;
     D88File* reader = &image;
-    // First each size short of its own tracks, a disk at a time, the file
-    // indexed again after each: a "disk" the index found inside those
-    // tracks is gone then.
-    for (int round = 0; round < kMaxDisks; ++round) {
-        uint64_t extent = 0;
-        const int disk = ShortDisk(*reader, &extent);
-        if (disk < 0) {
-            break;
-        }
-        reader->SelectDisk(disk);
-        const size_t at = static_cast<size_t>(reader->GetDiskOffset());
-        result.said.push_back("disk " + std::to_string(disk) + ": size " + std::to_string(reader->GetDiskSize()) + " -> " +
-                              std::to_string(extent));
-        Put32(bytes, at + kDiskSizeAt, static_cast<uint32_t>(extent));
-        if (!OpenBytes(again, bytes)) {
-            break;
-        }
-        reader = &again;
-    }
-    result.inside = DiskInsideAnother(*reader);
-    if (result.inside >= 0) {
-        bytes = original;
-        return {{}, false, result.inside};
-    }
-    // A change can bring more of a disk into reach (a larger size, tracks
-    // it then holds), so the fix goes on until a pass changes nothing; what
-    // is left wrong is what the last pass left.
+    // A change can bring more of a disk into reach (a size, a table's
+    // length, tracks it then holds), so the fix goes on until a pass changes
+    // nothing; what is left wrong is what the last pass left.
     for (int pass = 0; pass < kMaxFixPasses; ++pass) {
         const std::vector<uint8_t> before = bytes;
         std::vector<std::string> said;
+        // First each size short of its own tracks, a disk at a time, the
+        // file indexed again after each: a "disk" the index found inside
+        // those tracks is gone then.
+        for (int round = 0; round < kMaxDisks; ++round) {
+            uint64_t extent = 0;
+            const int disk = ShortDisk(*reader, &extent);
+            if (disk < 0) {
+                break;
+            }
+            reader->SelectDisk(disk);
+            said.push_back("disk " + std::to_string(disk) + ": size " + std::to_string(reader->GetDiskSize()) + " -> " +
+                           std::to_string(extent));
+            Put32(bytes, static_cast<size_t>(reader->GetDiskOffset()) + kDiskSizeAt, static_cast<uint32_t>(extent));
+            if (!OpenBytes(again, bytes)) {
+                break;
+            }
+            reader = &again;
+        }
+        // Disks that still lie inside each other are not put right: the pass
+        // is undone, and on the first pass nothing is.
+        int inside = DiskInsideAnother(*reader);
         bool right = true;
-        const int disks = reader->GetDiskCount();
-        for (int d = 0; d < disks; ++d) {
-            right = FixDisk(*reader, d, d == disks - 1 && !reader->MoreDisksFollow(), options, bytes, &said) && right;
+        if (inside < 0) {
+            const int disks = reader->GetDiskCount();
+            for (int d = 0; d < disks; ++d) {
+                right = FixDisk(*reader, d, d == disks - 1 && !reader->MoreDisksFollow(), options, bytes, &said) && right;
+            }
+            if (bytes != before) {
+                inside = OpenBytes(again, bytes) ? DiskInsideAnother(again) : 0;
+                reader = &again;
+            }
         }
-        if (bytes == before) {
-            // Nothing more changed: what this pass says is what is left wrong.
-            result.said.insert(result.said.end(), said.begin(), said.end());
-            result.right = right;
-            break;
-        }
-        // A pass whose changes make the index find a disk inside another is
-        // undone, and the fix stops there, as for a disk inside another.
-        const int inside = OpenBytes(again, bytes) ? DiskInsideAnother(again) : 0;
         if (inside >= 0) {
             bytes = before;
             if (pass == 0) {
@@ -374,13 +367,16 @@ FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_
             }
             break;
         }
+        const bool last = bytes == before;
         for (const std::string& line : said) {
-            if (line.find("left as it is") == std::string::npos) {
+            if (last || line.find("left as it is") == std::string::npos) {
                 result.said.push_back(line);
             }
         }
         result.right = right;
-        reader = &again;
+        if (last) {
+            break;
+        }
     }
     return result;
 }
