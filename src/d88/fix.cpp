@@ -405,8 +405,7 @@ int RunFix(int argc, char** argv) {
     if (opened.status != OpenStatus::kOpened) {
         fprintf(stderr, "%s: cannot open ", program);
         PrintPath(stderr, path);
-        fprintf(stderr, ": %s\n", opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error)
-                                                                          : OpenStatusName(opened.status));
+        fprintf(stderr, ": %s\n", OpenFailureText(opened));
         return 1;
     }
     const DiskPresence presence = image.JudgeDiskPresence();

@@ -245,8 +245,7 @@ bool HashImage(const ImageSource& image, HashScratch& scratch, FileHashes* hashe
     if (image.member.empty()) {
         hashes->opened = reader.OpenImage(image.path.c_str());
         if (hashes->opened.status != OpenStatus::kOpened) {
-            *why = hashes->opened.status == OpenStatus::kCannotOpen ? std::strerror(hashes->opened.error)
-                                                                     : OpenStatusName(hashes->opened.status);
+            *why = OpenFailureText(hashes->opened);
             return false;
         }
     } else {

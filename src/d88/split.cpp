@@ -231,7 +231,7 @@ int RunSplit(int argc, char** argv) {
     if (opened.status != OpenStatus::kOpened) {
         Say(program, path,
             std::string(": cannot open it: ") +
-                (opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error) : OpenStatusName(opened.status)));
+                OpenFailureText(opened));
         return 1;
     }
     std::vector<DiskExtent> disks;
@@ -328,7 +328,7 @@ int RunJoin(int argc, char** argv) {
         if (opened.status != OpenStatus::kOpened) {
             Say(program, argv[i],
                 std::string(": cannot open it: ") +
-                    (opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error) : OpenStatusName(opened.status)) +
+                    OpenFailureText(opened) +
                     "; nothing is written");
             return 1;
         }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "../console/standard_streams.h"
+#include "../messages/messages.h"
 #include "held_image.h"
 #include "listing.h"
 #include "listing_print.h"
@@ -98,7 +99,7 @@ bool TellNotOpened(const char* path, const OpenResult& opened) {
     fputs("d88ls: cannot open ", stderr);
     PrintPath(stderr, path);
     fprintf(stderr, ": %s\n",
-            opened.status == OpenStatus::kCannotOpen ? std::strerror(opened.error) : OpenStatusName(opened.status));
+            OpenFailureText(opened));
     return true;
 }
 

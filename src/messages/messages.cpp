@@ -183,6 +183,10 @@ Sentence NoDiskText(int64_t size, DiskPresence presence) {
     return s;
 }
 
+const char* OpenFailureText(const OpenResult& opened) {
+    return opened.status == OpenStatus::kCannotOpen ? strerror(opened.error) : OpenStatusName(opened.status);
+}
+
 Sentence CutDoesNotFitText(int skip, int length, int room) {
     Sentence s = Empty();
     Add(s, "a cut of %d bytes after %d does not fit the %d bytes it is read into", length, skip, room);

@@ -64,6 +64,10 @@ Sentence NoDiskFacts(int64_t size, dorvak::DiskPresence presence);
 // file's name.
 Sentence NoDiskText(int64_t size, dorvak::DiskPresence presence);
 
+// Why an image could not be opened, in words that follow its path: the
+// system's reason, or "not a regular file".
+const char* OpenFailureText(const dorvak::OpenResult& opened);
+
 // A cut of `length` bytes after `skip` that does not fit the `room` bytes
 // it is read into.
 Sentence CutDoesNotFitText(int skip, int length, int room);
