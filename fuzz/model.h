@@ -95,12 +95,15 @@ struct Side {
 class Image {
 public:
     Image(const uint8_t* bytes, size_t size) : bytes(bytes), size(size) {
+        // A disk of size 0 is the last: the header after it would be its own.
         uint64_t at = 0;
-        while (disks.size() < 64 && at + 688 <= size) {
+        bool last = false;
+        while (disks.size() < 64 && at + 688 <= size && !last) {
             disks.push_back(at);
+            last = Le32(at + 0x1C) == 0;
             at += Le32(at + 0x1C);
         }
-        more = disks.size() == 64 && at + 688 <= size;
+        more = disks.size() == 64 && !last && at + 688 <= size;
     }
 
     std::vector<uint64_t> disks;
@@ -121,18 +124,43 @@ public:
             first = entry != 0 && (first == 0 || entry < first) ? entry : first;
         }
         tableEntries = first >= 0x2A0 && first < 0x2B0 ? static_cast<int>(first - 0x20) / 4 : 164;
-        // The numbering most of the first three tracks past 0 whose first
-        // header carries one of the two give; else the media decides.
-        int one = 0;
-        int two = 0;
-        for (int track = 1; track < tableEntries && one + two < 3; ++track) {
+        // The numbering most of three tracks past 0 whose first header
+        // carries one of the two give: the first and the last of them, and
+        // the first at or past the middle between those; else the media
+        // decides.
+        auto vote = [&](int track) {
             const uint32_t entry = Entry(track);
             const uint64_t at = diskAt + entry;
             if (entry == 0 || entry > diskSize || at + 16 > size) {
-                continue;
+                return 0;
             }
-            one += bytes[at] == track && bytes[at + 1] == 0;
-            two += bytes[at] == track / 2 && bytes[at + 1] == track % 2;
+            return bytes[at] == track && bytes[at + 1] == 0 ? 1 : bytes[at] == track / 2 && bytes[at + 1] == track % 2 ? 2 : 0;
+        };
+        std::vector<int> voters;
+        for (int track = 1; track < tableEntries; ++track) {
+            if (vote(track) != 0) {
+                voters.push_back(track);
+            }
+        }
+        int one = 0;
+        int two = 0;
+        if (!voters.empty()) {
+            const int first = voters.front();
+            const int last = voters.back();
+            std::vector<int> chosen = {first};
+            if (last != first) {
+                chosen.push_back(last);
+            }
+            for (int track : voters) {
+                if (track >= first + (last - first + 1) / 2 && track < last) {
+                    chosen.push_back(track);
+                    break;
+                }
+            }
+            for (int track : chosen) {
+                one += vote(track) == 1;
+                two += vote(track) == 2;
+            }
         }
         bool odd = false;
         for (int track = 1; track < tableEntries; track += 2) {

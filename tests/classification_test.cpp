@@ -86,7 +86,8 @@ TEST(HeaderWarning, EachDisagreementIsNamed) {
         {"bytes after the last disk", shortOfFile, 0, {"size-short-of-file"}},
         {"a size past the file", pastFile, 0, {"size-past-file"}},
         {"a size smaller than a header", StandardDisk(2).DiskSize(600).Build(), 0, {"size-inside-header"}},
-        {"a size of 0", StandardDisk(2).DiskSize(0).Build(), 0, {"size-inside-header"}},
+        // A disk of size 0 is the last, and the file goes on past it.
+        {"a size of 0", StandardDisk(2).DiskSize(0).Build(), 0, {"size-inside-header", "size-short-of-file"}},
         {"reserved bytes", StandardDisk(2).Reserved(0x20).Build(), 0, {"reserved-not-zero"}},
         {"write-protect 0x01", StandardDisk(2).WriteProtect(0x01).Build(), 0, {"write-protect-unknown"}},
         {"write-protect 0x10", StandardDisk(2).WriteProtect(0x10).Build(), 0, {}},
@@ -106,11 +107,12 @@ TEST(HeaderWarning, EachDisagreementIsNamed) {
     }
 }
 
-// A disk of tracks 0 to 5 whose sectors carry C and H as `side` numbers them.
-Bytes NumberedDisk(uint8_t media, CylinderHead (*side)(int track), bool evenOnly = false) {
+// A disk of tracks 0 to tracks - 1 whose sectors carry C and H as `side`
+// numbers them.
+Bytes NumberedDisk(uint8_t media, CylinderHead (*side)(int track), bool evenOnly = false, int tracks = 6) {
     DiskBuilder disk;
     disk.MediaType(media);
-    for (int t = 0; t < 6; ++t) {
+    for (int t = 0; t < tracks; ++t) {
         if (!evenOnly || t % 2 == 0) {
             disk.AddSector(t, PatternSector(side(t).c, side(t).h, 1, 1, 256));
         }
@@ -122,6 +124,11 @@ CylinderHead OneACylinder(int track) { return {track, 0}; }
 CylinderHead Neither(int track) { return {200 + track, 7}; }
 // Track 1 one a cylinder, every other track by the rule.
 CylinderHead MostlyByRule(int track) { return track == 1 ? OneACylinder(track) : ByRule(track); }
+// Tracks 1 to 3 of odd IDs, as copy protection has them, the rest the other way.
+CylinderHead EarlyOneACylinder(int track) { return track <= 3 ? OneACylinder(track) : ByRule(track); }
+CylinderHead EarlyByRule(int track) { return track <= 3 ? ByRule(track) : OneACylinder(track); }
+CylinderHead LastOneACylinder(int track) { return track == 79 ? OneACylinder(track) : ByRule(track); }
+CylinderHead LateHalfOneACylinder(int track) { return track >= 40 ? OneACylinder(track) : ByRule(track); }
 
 TEST(Numbering, ADiskIsListedAsItsHeadersNumberIt) {
     struct Case {
@@ -139,6 +146,12 @@ TEST(Numbering, ADiskIsListedAsItsHeadersNumberIt) {
         {"media 0x99 one a cylinder", NumberedDisk(0x99, OneACylinder), 3, {3, 0}, {"media-unknown"}},
         // The first tracks past 0 vote: one against two is by the rule.
         {"2D, track 1 one a cylinder, 2 and 3 by the rule", NumberedDisk(0x00, MostlyByRule), 3, {1, 1}, {}},
+        // Three tracks spread over the disk vote: a few early tracks do not renumber it.
+        {"2D of 80 tracks, 1 to 3 one a cylinder", NumberedDisk(0x00, EarlyOneACylinder, false, 80), 70, {35, 0}, {}},
+        {"1D of 40 tracks, 1 to 3 by the rule", NumberedDisk(0x30, EarlyByRule, false, 40), 30, {30, 0}, {}},
+        {"2D of 80 tracks, the last one a cylinder", NumberedDisk(0x00, LastOneACylinder, false, 80), 70, {35, 0}, {}},
+        {"2D of 80 tracks, 40 to 79 one a cylinder", NumberedDisk(0x00, LateHalfOneACylinder, false, 80), 30, {30, 0},
+         {"one-sided-numbering"}},
         // Headers of neither numbering: the media decides.
         {"1D, neither", NumberedDisk(0x30, Neither), 3, {3, 0}, {}},
         {"2D, neither", NumberedDisk(0x00, Neither), 3, {1, 1}, {}},

@@ -54,7 +54,7 @@ std::vector<std::string> DataHashes(const std::string& path) {
     EXPECT_TRUE(image.Open(path.c_str()));
     static HashScratch scratch;
     static FileHashes hashes;
-    EXPECT_TRUE(HashFile(image, 1 << 20, scratch, &hashes));
+    EXPECT_TRUE(HashFile(image, scratch, &hashes));
     std::vector<std::string> all;
     for (int d = 0; d < hashes.diskCount; ++d) {
         char hex[2 * kSha1Size + 1];

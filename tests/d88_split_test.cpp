@@ -80,7 +80,7 @@ TEST(D88Split, EveryMultiDiskFixtureSplitsAsItsHashesSayAndJoinsBack) {
             continue;
         }
         ++multi;
-        ASSERT_TRUE(HashFile(reader, 1 << 20, scratch, &hashes)) << name;
+        ASSERT_TRUE(HashFile(reader, scratch, &hashes)) << name;
         const RunResult split = D88({"split", "--into", "out", image}, dir.Path());
         std::vector<std::string> join = {"join", "back.d88"};
         for (int d = 0; d < hashes.diskCount; ++d) {

@@ -21,7 +21,7 @@ const FileHashes& Hashed(const Bytes& image) {
     EXPECT_TRUE(reader.Open(file.Path().c_str()));
     static FileHashes hashes;
     static HashScratch scratch;
-    EXPECT_TRUE(HashFile(reader, 1 << 20, scratch, &hashes));
+    EXPECT_TRUE(HashFile(reader, scratch, &hashes));
     return hashes;
 }
 
@@ -115,6 +115,35 @@ TEST(DataHash, TheSameSectorsHashTheSame) {
     }
 }
 
+// The data hashes of a file read at most 4 x its size of sector data, and
+// at least 16 MiB: a small file whose entries all lead to one track of three
+// sectors of 65,535 bytes hashes that track's data once an entry.
+TEST(DataHash, TheDataItHashesIsBounded) {
+    struct Case {
+        int entries;
+        bool hashed;
+    };
+    const Case cases[] = {
+        {1, true},
+        {85, true},    // 16,711,425 bytes of data
+        {86, false},   // 16,908,030: past 16 MiB
+        {164, false},
+    };
+    for (const Case& c : cases) {
+        DiskBuilder disk;
+        for (int r = 1; r <= 3; ++r) {
+            Sector big = PatternSector(0, 0, r, 6, 65535);
+            disk.AddSector(0, big);
+        }
+        for (int track = 1; track < c.entries; ++track) {
+            disk.TrackOffset(track, disk.TrackStart(0));
+        }
+        const FileHashes& hashes = Hashed(disk.Build());
+        ASSERT_EQ(hashes.diskCount, 1) << c.entries;
+        EXPECT_EQ(hashes.disks[0].dataHashed, c.hashed) << c.entries << " entries";
+    }
+}
+
 // The hashes of each disk as stored.
 std::vector<Digests> DiskDigests(const Bytes& image) {
     const FileHashes& hashes = Hashed(image);
@@ -194,3 +223,20 @@ TEST(D88lsHashes, AManyFileRunGoesOnPastWhatItCannotList) {
 }
 
 }  // namespace
+
+// The file field of a hash line reads back as the file's name: a tab in one
+// name and a backslash, x, 0 and 9 in another give two fields.
+TEST(D88lsHashes, EveryPathGivesAFieldOfItsOwn) {
+    if (TargetIsWindows()) {
+        GTEST_SKIP() << "Windows names hold no tab, and a backslash parts the folders";
+    }
+    TempDir dir;
+    const std::string tab = dir.File("a\tb.d88");
+    const std::string backslash = dir.File("a\\x09b.d88");
+    WriteFile(tab, StandardDisk(1).Build());
+    WriteFile(backslash, StandardDisk(1).Build());
+    const RunResult run = D88ls({"--hashes", tab, backslash});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\t" + dir.File("a\\x09b.d88") + "\tfile\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\t" + dir.File("a\\\\x09b.d88") + "\tfile\t"), std::string::npos) << run.out;
+}

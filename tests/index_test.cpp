@@ -113,7 +113,10 @@ TEST(Index, CountsTheDiskHeaders) {
         {"64 disks", disks(64), 64, false},
         {"65 disks", disks(65), 64, true},
         {"70 disks", disks(70), 64, true},
-        {"disk size 0 repeats the same disk", Concat({zeroSize, one}), 64, true},
+        // The header after a disk of size 0 would be its own again.
+        {"disk size 0 is the last disk", Concat({zeroSize, one}), 1, false},
+        {"disk size 0 alone", zeroSize, 1, false},
+        {"disk size 0 after a disk", Concat({one, zeroSize, one}), 2, false},
         // Disk 1's size would bring a 32-bit running offset back to disk 1 itself.
         {"a running offset past 4 GiB", Concat({DiskBuilder().Build(), DiskBuilder().DiskSize(0xFFFFFFFFu).Build()}), 2,
          false},
@@ -151,12 +154,11 @@ TEST(Index, EachDiskIsItsOwn) {
         EXPECT_EQ(SmallDiskC(image), 10 + disk);
         EXPECT_STREQ(image.GetDiskName(), std::string(1, static_cast<char>('A' + disk)).c_str());
     }
-    // Disk size 0: every entry of the index is the same disk, and no track
-    // lies within it.
+    // Disk size 0: the disk is the last, and no track lies within it.
     Bytes loop = DiskBuilder().Name("LOOP").AddSector(0, PatternSector(7, 0, 1, 3, 64)).DiskSize(0).Build();
     ImageFile looping(Concat({loop, SmallDisk("NEVER", 9)}));
     ASSERT_TRUE(image.Open(looping.Path().c_str()));
-    ASSERT_TRUE(image.SelectDisk(63));
+    ASSERT_TRUE(!image.SelectDisk(1) && image.SelectDisk(0));
     EXPECT_STREQ(image.GetDiskName(), "LOOP");
     EXPECT_EQ(SmallDiskC(image), -1);
 }

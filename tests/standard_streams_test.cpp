@@ -52,6 +52,24 @@ TEST(ShownPath, EscapesWhatATerminalWouldNotShow) {
     }
 }
 
+// A path in a field of a tab-separated line doubles its backslashes, so that
+// paths the plain form shows alike are told apart.
+TEST(ShownPath, AFieldTellsEveryPathApart) {
+    struct Case {
+        std::string path;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"a\tb.d88", "a\\x09b.d88"},
+        {"a\\x09b.d88", "a\\\\x09b.d88"},
+        {"C:\\disks\\a.d88", "C:\\\\disks\\\\a.d88"},
+        {"plain/a.d88", "plain/a.d88"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownPath(c.path.c_str(), true, PathForm::kField), c.field) << c.path;
+    }
+}
+
 TEST(Locale, ItsNameSaysWhetherItIsUtf8) {
     struct Case {
         const char* name;

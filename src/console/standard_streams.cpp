@@ -173,7 +173,7 @@ char g_shownPath[4 * 3 * 32768 + 1];
 
 }  // namespace
 
-const char* ShownPath(const char* path, bool utf8) {
+const char* ShownPath(const char* path, bool utf8, PathForm form) {
     size_t shown = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
     while (*p != 0 && shown + 4 < sizeof g_shownPath) {
@@ -185,6 +185,9 @@ const char* ShownPath(const char* path, bool utf8) {
         } else if (*p < 0x20 || *p >= 0x7F) {
             snprintf(g_shownPath + shown, 5, "\\x%02X", *p++);
             shown += 4;
+        } else if (*p == '\\' && form == PathForm::kField) {
+            g_shownPath[shown++] = '\\';
+            g_shownPath[shown++] = static_cast<char>(*p++);
         } else {
             g_shownPath[shown++] = static_cast<char>(*p++);
         }
@@ -193,11 +196,20 @@ const char* ShownPath(const char* path, bool utf8) {
     return g_shownPath;
 }
 
-void PrintPath(FILE* out, const char* path) {
-    const char* shown = ShownPath(path, TextIsUtf8());
+namespace {
+
+void WriteShownPath(FILE* out, const char* shown) {
     if (!WriteConsoleText(out, shown)) {
         fputs(shown, out);
     }
+}
+
+}  // namespace
+
+void PrintPath(FILE* out, const char* path) { WriteShownPath(out, ShownPath(path, TextIsUtf8())); }
+
+void PrintPathField(FILE* out, const char* path) {
+    WriteShownPath(out, ShownPath(path, TextIsUtf8(), PathForm::kField));
 }
 
 const char* GroupedNumber(int64_t value, char (&text)[32]) {

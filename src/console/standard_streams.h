@@ -71,10 +71,19 @@ bool FlushOutput(const char* program, const char* what);
 // text.
 void PrintPath(FILE* out, const char* path);
 
-// The text PrintPath writes for `path` on a console that reads UTF-8 when
-// `utf8`, up to the longest Windows path with each byte escaped. It lives
-// until the next call.
-const char* ShownPath(const char* path, bool utf8);
+// Writes a path as a field of a tab-separated line: as PrintPath does, and
+// each backslash doubled, so that no two paths give the same field (a tab
+// is written \x09, a backslash followed by x09 \\x09) and every field reads
+// back as its path.
+void PrintPathField(FILE* out, const char* path);
+
+// How ShownPath gives a path: as typed, or as a field of a line.
+enum class PathForm { kAsTyped, kField };
+
+// The text PrintPath (or, for kField, PrintPathField) writes for `path` on a
+// console that reads UTF-8 when `utf8`, up to the longest Windows path with
+// each byte escaped. It lives until the next call.
+const char* ShownPath(const char* path, bool utf8, PathForm form = PathForm::kAsTyped);
 
 // `value` in decimal with a comma between groups of three digits ("2,056"),
 // as the programs' sentences give sizes.

@@ -260,13 +260,11 @@ bool HashImage(const ImageSource& image, HashScratch& scratch, FileHashes* hashe
         return false;
 #endif
     }
-    hashes->fileSize = reader.GetFileSize();
-    hashes->read = HashFile(reader, HeaderBoundOf(hashes->fileSize), scratch, hashes);
+    HashOpened(reader, scratch, hashes);
     if (!hashes->read) {
         *why = "it cannot be read whole";
         return false;
     }
-    hashes->presence = reader.JudgeDiskPresence();
     if (hashes->presence != DiskPresence::kHoldsDisk) {
         *why = NoDiskText(hashes->fileSize, hashes->presence).text;
         return false;

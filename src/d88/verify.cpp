@@ -116,11 +116,11 @@ CheckedImage Check(const std::string& shown, const HashedImage& hashed, const Ca
     return image;
 }
 
-// A field of a line: its text as a path is shown, tabs and all control
-// bytes escaped.
+// A field of a line: its text as a path is shown as a field, tabs and all
+// control bytes escaped and backslashes doubled.
 void Field(const std::string& text) {
     fputc('\t', stdout);
-    PrintPath(stdout, text.c_str());
+    PrintPathField(stdout, text.c_str());
 }
 
 void PrintEntryFields(const Catalog& catalog, int index) {

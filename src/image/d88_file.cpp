@@ -109,10 +109,6 @@ int64_t StreamSize(FILE* stream) {
     return size >= 0 ? size : INT64_MAX;
 }
 
-// A disk's numbering is judged from the first headers of at most this many
-// tracks that are numbered by one rule or the other.
-constexpr int kNumberingVotes = 3;
-
 // Compares a stored sector ID, byte by byte as values 0..255, with the one
 // sought; an argument outside 0..255 never matches.
 bool IdMatches(const unsigned char* header, int c, int h, int r, int n) {
@@ -169,6 +165,8 @@ struct ReaderSteps {
     static bool StartWalk(D88File& reader, int track, HeaderWalk* walk);
     static bool NextHeader(D88File& reader, HeaderWalk* walk);
     static bool ReadsAHeader(D88File& reader, int track, HeaderWalk* walk);
+    enum class Numbering { kNeither, kOneACylinder, kByRule };
+    static Numbering NumberingOf(D88File& reader, int track);
     template <typename Collector>
     static int WalkTrack(D88File& reader, int track, int maxSectors, Collector& collect);
     static bool SkipData(D88File& reader, int64_t position, int size);
@@ -820,7 +818,9 @@ void D88File::Close() {
 
 
 
-// Takes `stream` as the image and indexes its disks.
+// Takes `stream` as the image and indexes its disks: each disk header lies
+// where the disk before it ends. A disk of size 0 is the last, since the
+// header after it would be its own again.
 void ReaderSteps::Index(D88File& reader, FILE* stream, int64_t size) {
     reader.file = stream;
     reader.fileSize = size;
@@ -832,8 +832,12 @@ void ReaderSteps::Index(D88File& reader, FILE* stream, int64_t size) {
         if (!Seek(reader, offset, SEEK_SET) || !ReadWhole(reader, header, kDiskHeaderSize)) {
             return;
         }
-        offset += ReadLe32(header + kDiskSizeAt);
+        const uint32_t diskSize = ReadLe32(header + kDiskSizeAt);
         ++reader.diskCount;
+        if (diskSize == 0) {
+            return;
+        }
+        offset += diskSize;
     }
     reader.moreDisks = Seek(reader, offset, SEEK_SET) && ReadWhole(reader, header, kDiskHeaderSize);
 }
@@ -868,28 +872,50 @@ void ReaderSteps::ReadTableLength(D88File& reader) {
     }
 }
 
-// How the disk numbers its tracks, from the first headers of its tracks past
-// 0: one track a cylinder (track T is C T, H 0) or by the track rule,
-// whichever more of them carry, up to kNumberingVotes of them. Where they
-// tell neither, single-sided media with an odd track are one track a
-// cylinder, and every other disk goes by the rule.
+// What the first header of `track` says of the disk's numbering: one track
+// a cylinder, by the track rule, or neither (also when there is no header).
+ReaderSteps::Numbering ReaderSteps::NumberingOf(D88File& reader, int track) {
+    HeaderWalk walk;
+    if (!ReadsAHeader(reader, track, &walk)) {
+        return Numbering::kNeither;
+    }
+    const int c = walk.header[kSectorCAt];
+    const int h = walk.header[kSectorHAt];
+    return IsSide(OneTrackACylinder(track), c, h) ? Numbering::kOneACylinder
+           : IsSide(ByTrackRule(track), c, h)     ? Numbering::kByRule
+                                                  : Numbering::kNeither;
+}
+
+// How the disk numbers its tracks, by the vote of three of its tracks past
+// 0 whose first headers carry one numbering or the other, spread over the
+// disk: the first and the last such track, and the first at or past the
+// middle between them. A few tracks of odd IDs, as copy protection puts at
+// the start of a disk, cannot outvote the rest. Where the votes tell
+// neither, single-sided media with an odd track are one track a cylinder,
+// and every other disk goes by the rule.
 void ReaderSteps::ReadSides(D88File& reader) {
     reader.oneTrackACylinder = false;
     bool oddTrack = false;
     for (int track = 1; track < reader.tableEntries && !oddTrack; track += 2) {
         oddTrack = reader.trackOffsets[track] != 0;
     }
+    Numbering votes[3] = {Numbering::kNeither, Numbering::kNeither, Numbering::kNeither};
+    int first = 1;
+    while (first < reader.tableEntries && (votes[0] = NumberingOf(reader, first)) == Numbering::kNeither) {
+        ++first;
+    }
+    int last = reader.tableEntries - 1;
+    while (last > first && (votes[1] = NumberingOf(reader, last)) == Numbering::kNeither) {
+        --last;
+    }
+    for (int track = first + (last - first + 1) / 2; track < last && votes[2] == Numbering::kNeither; ++track) {
+        votes[2] = NumberingOf(reader, track);
+    }
     int oneSided = 0;
     int twoSided = 0;
-    for (int track = 1; track < reader.tableEntries && oneSided + twoSided < kNumberingVotes; ++track) {
-        HeaderWalk walk;
-        if (!ReadsAHeader(reader, track, &walk)) {
-            continue;
-        }
-        const int c = walk.header[kSectorCAt];
-        const int h = walk.header[kSectorHAt];
-        oneSided += IsSide(OneTrackACylinder(track), c, h);
-        twoSided += IsSide(ByTrackRule(track), c, h);
+    for (Numbering vote : votes) {
+        oneSided += vote == Numbering::kOneACylinder;
+        twoSided += vote == Numbering::kByRule;
     }
     const bool singleSidedMedia = IsSingleSidedMedia(reader.mediaType);
     reader.oneTrackACylinder = oneSided != twoSided ? oneSided > twoSided : singleSidedMedia && oddTrack;

@@ -377,7 +377,9 @@ public:
     // open, it is larger than `capacity` bytes, or it can't be read whole.
     bool HoldInMemory(unsigned char* buffer, int64_t capacity);
 
-    // The disks indexed, 0 to kMaxDisks.
+    // The disks indexed, 0 to kMaxDisks: each disk header where the disk
+    // before it ends, the first at 0. A disk of size 0 is the last, since
+    // the header after it would be its own again.
     int GetDiskCount() const { return diskCount; }
     // True when more whole disk headers follow the last disk indexed, which
     // happens only after kMaxDisks disks.
@@ -418,10 +420,13 @@ public:
     TrackPlace GetTrackPlace(int track) const;
     // The cylinder and head the selected disk stores track `track` under, as
     // its sector headers number the tracks: by the track rule, or one track a
-    // cylinder (track T is C T, H 0) when more of the first headers of the
-    // tracks past 0 are numbered so than by the rule. Where the headers tell
-    // neither, single-sided media (1D, 1DD) with an odd track present are one
-    // track a cylinder. Media and numbering that disagree are a warning.
+    // cylinder (track T is C T, H 0) when more of three tracks past 0 spread
+    // over the disk are numbered so than by the rule, judged by their first
+    // headers: of the tracks past 0 whose first header carries either
+    // numbering, the first, the last, and the first at or past the middle
+    // between them. Where they tell neither, single-sided media (1D, 1DD)
+    // with an odd track present are one track a cylinder. Media and
+    // numbering that disagree are a warning.
     CylinderHead GetTrackCylinderHead(int track) const;
 
     // Searches at.track for the first sector with ID (at.c, at.h, at.r,

@@ -14,22 +14,40 @@ namespace {
 // The file is read in pieces of this size.
 constexpr int kPieceSize = static_cast<int>(sizeof HashScratch::piece);
 
+constexpr int64_t kMinDataBound = int64_t{16} << 20;
+constexpr int64_t kDataBytesPerFileByte = 4;
+
+// The room for held files that every file hashed in this process shares.
+HoldBudget g_holdRoom(kHashHoldBudget);
+
+// What the data hashes of one file may still read.
+struct DataBudget {
+    int64_t headers;
+    int64_t bytes;
+};
+
 // The data hash of the selected disk; false when its walks would read more
-// than `headersLeft` headers, which is then what is left of it.
-bool HashData(D88File& image, int64_t& headersLeft, HashScratch& scratch, unsigned char (&digest)[kSha1Size]) {
+// headers or data than `left` allows, which is then what is left of it.
+bool HashData(D88File& image, DataBudget& left, HashScratch& scratch, unsigned char (&digest)[kSha1Size]) {
     SectorRecord* sectors = scratch.sectors;
     uint16_t* order = scratch.order;
     Sha1 sha1;
     for (int track = 0; track < image.GetTrackTableEntries(); ++track) {
-        const int room = headersLeft < kMaxSectorsPerTrack ? static_cast<int>(headersLeft) + 1 : kMaxSectorsPerTrack;
+        const int room = left.headers < kMaxSectorsPerTrack ? static_cast<int>(left.headers) + 1 : kMaxSectorsPerTrack;
         const int count = image.ListSectors(track, sectors, room);
-        if (count > headersLeft) {
+        if (count > left.headers) {
             return false;
         }
-        headersLeft -= count;
+        left.headers -= count;
+        int64_t bytes = 0;
         for (int i = 0; i < count; ++i) {
             order[i] = static_cast<uint16_t>(i);
+            bytes += sectors[i].present;
         }
+        if (bytes > left.bytes) {
+            return false;
+        }
+        left.bytes -= bytes;
         std::sort(order, order + count, [sectors](uint16_t a, uint16_t b) {
             return SectorIdKey(sectors[a]) != SectorIdKey(sectors[b]) ? SectorIdKey(sectors[a]) < SectorIdKey(sectors[b]) : a < b;
         });
@@ -50,7 +68,12 @@ bool HashData(D88File& image, int64_t& headersLeft, HashScratch& scratch, unsign
 
 }  // namespace
 
-bool HashFile(D88File& image, int64_t headerBound, HashScratch& scratch, FileHashes* hashes) {
+int64_t DataBoundOf(int64_t fileSize) {
+    const int64_t bySize = fileSize * kDataBytesPerFileByte;
+    return bySize > kMinDataBound ? bySize : kMinDataBound;
+}
+
+bool HashFile(D88File& image, HashScratch& scratch, FileHashes* hashes) {
     unsigned char* piece = scratch.piece;
     const int64_t size = image.GetFileSize();
     hashes->diskCount = image.GetDiskCount();
@@ -98,13 +121,20 @@ bool HashFile(D88File& image, int64_t headerBound, HashScratch& scratch, FileHas
         }
         at += length;
     }
-    int64_t headersLeft = headerBound;
+    DataBudget left = {HeaderBoundOf(size), DataBoundOf(size)};
     for (int d = 0; d < hashes->diskCount; ++d) {
         hashes->disks[d].digests = streams[d].Finish();
-        hashes->disks[d].dataHashed = image.SelectDisk(d) && HashData(image, headersLeft, scratch, hashes->disks[d].data);
+        hashes->disks[d].dataHashed = image.SelectDisk(d) && HashData(image, left, scratch, hashes->disks[d].data);
     }
     hashes->whole = oneDisk ? hashes->disks[0].digests : whole.Finish();
     return true;
+}
+
+void HashOpened(D88File& image, HashScratch& scratch, FileHashes* hashes) {
+    hashes->fileSize = image.GetFileSize();
+    HeldImage held(image, &g_holdRoom);
+    hashes->read = HashFile(image, scratch, hashes);
+    hashes->presence = image.JudgeDiskPresence();
 }
 
 void HashPath(const char* path, D88File& image, HashScratch& scratch, FileHashes* hashes) {
@@ -112,11 +142,7 @@ void HashPath(const char* path, D88File& image, HashScratch& scratch, FileHashes
     hashes->read = false;
     hashes->diskCount = 0;
     hashes->fileSize = 0;
-    if (hashes->opened.status != OpenStatus::kOpened) {
-        return;
+    if (hashes->opened.status == OpenStatus::kOpened) {
+        HashOpened(image, scratch, hashes);
     }
-    hashes->fileSize = image.GetFileSize();
-    HeldImage held(image);
-    hashes->read = HashFile(image, HeaderBoundOf(hashes->fileSize), scratch, hashes);
-    hashes->presence = image.JudgeDiskPresence();
 }

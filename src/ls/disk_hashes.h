@@ -50,11 +50,29 @@ struct HashScratch {
     unsigned char data[dorvak::kMaxSectorDataSize];
 };
 
-// Hashes the file open in `image`, reading each of its bytes once (or, held
-// in memory, from there). The data hashes' walks read at most headerBound
-// sector headers in all. False when the file could not be read whole.
-bool HashFile(dorvak::D88File& image, int64_t headerBound, HashScratch& scratch, FileHashes* hashes);
+// The most bytes of sector data the data hashes of a file of `fileSize`
+// bytes read: four times its size, at least 16 MiB. A file from a real writer
+// has each header's data hashed once, at most its size; track entries that
+// lead into other tracks' walks have data hashed again, and a walk may visit
+// up to HeaderBoundOf headers of 64 KiB each, so a hostile file would cost
+// thousands of times its size. Past this bound a disk has no data hash.
+int64_t DataBoundOf(int64_t fileSize);
 
-// Opens the file `path` with `image`, holds it in memory when it can, hashes
-// it with the listing's bound on sector headers, and closes it again.
+// Files hashed at the same time are held in memory while they are hashed as
+// long as they fit in this many bytes between them; the others are read
+// through their streams. So hashing takes at most this much memory for the
+// files, and about 4 MiB a file hashed at the same time for its scratch.
+constexpr int64_t kHashHoldBudget = int64_t{192} << 20;
+
+// Hashes the file open in `image`, reading each of its bytes once (or, held
+// in memory, from there). The data hashes' walks read at most HeaderBoundOf
+// sector headers and DataBoundOf bytes of their data in all. False when the
+// file could not be read whole.
+bool HashFile(dorvak::D88File& image, HashScratch& scratch, FileHashes* hashes);
+
+// Hashes the file open in `image`, held in memory when kHashHoldBudget has
+// room for it, judges whether it holds a disk, and closes it.
+void HashOpened(dorvak::D88File& image, HashScratch& scratch, FileHashes* hashes);
+
+// Opens the file `path` with `image` and hashes it as HashOpened does.
 void HashPath(const char* path, dorvak::D88File& image, HashScratch& scratch, FileHashes* hashes);

@@ -38,7 +38,7 @@ void PrintHashLine(FILE* out, const Digests& d, const unsigned char* data, const
         fprintf(out, "/%" PRIu32, stated);
     }
     fputc('\t', out);
-    PrintPath(out, path);
+    PrintPathField(out, path);
     if (disk < 0) {
         fputs("\tfile\t\n", out);
         return;
