@@ -73,6 +73,11 @@ TEST(HeaderWarning, EachDisagreementIsNamed) {
     Bytes pastFile = standard;
     pastFile.resize(pastFile.size() - 100);
     Bytes unterminated = StandardDisk(2).Name(std::string(17, 'N')).Build();
+    auto withByte = [&standard](size_t at, uint8_t byte) {
+        Bytes image = standard;
+        image[at] = byte;
+        return image;
+    };
     struct Case {
         const char* what;
         Bytes image;
@@ -89,6 +94,8 @@ TEST(HeaderWarning, EachDisagreementIsNamed) {
         // A disk of size 0 is the last, and the file goes on past it.
         {"a size of 0", StandardDisk(2).DiskSize(0).Build(), 0, {"size-inside-header", "size-short-of-file"}},
         {"reserved bytes", StandardDisk(2).Reserved(0x20).Build(), 0, {"reserved-not-zero"}},
+        {"the first reserved byte alone", withByte(0x11, 1), 0, {"reserved-not-zero"}},
+        {"the last reserved byte alone", withByte(0x19, 1), 0, {"reserved-not-zero"}},
         {"write-protect 0x01", StandardDisk(2).WriteProtect(0x01).Build(), 0, {"write-protect-unknown"}},
         {"write-protect 0x10", StandardDisk(2).WriteProtect(0x10).Build(), 0, {}},
         {"media 0x99", StandardDisk(2).MediaType(0x99).Build(), 0, {"media-unknown"}},

@@ -1,6 +1,7 @@
 // d88ls --hashes: the data hash stays with the sectors whatever else a file
 // changes, and a run over many files goes on past the ones it can't list.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
@@ -239,4 +240,55 @@ TEST(D88lsHashes, EveryPathGivesAFieldOfItsOwn) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\t" + dir.File("a\\x09b.d88") + "\tfile\t"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\t" + dir.File("a\\\\x09b.d88") + "\tfile\t"), std::string::npos) << run.out;
+}
+
+// The JSON gives each hash under its own name, of the bytes it names: the
+// whole file with what trails its one disk, the disk alone, and a disk the
+// file cuts short as what the file holds of it.
+TEST(D88lsHashes, TheJsonNamesEachHashOfItsBytes) {
+    const Bytes disk = StandardDisk(2).Name("KNOWN").Build();
+    const Bytes trailing = Concat({disk, Bytes(100, 0x5A)});
+    const Bytes cut(disk.begin(), disk.end() - 300);
+    struct Case {
+        const char* what;
+        Bytes file;
+        size_t diskBytes;  // the disk's bytes the file holds, from 0
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"a disk that fits the file exactly", disk, disk.size(), false},
+        {"a disk and 100 bytes after it", trailing, disk.size(), false},
+        {"a disk the file cuts short", cut, cut.size(), true},
+    };
+    auto expect = [](const nlohmann::json& got, const Bytes& bytes, const std::string& what) {
+        DigestStream stream;
+        stream.Add(bytes.data(), bytes.size());
+        const Digests d = stream.Finish();
+        char md5[2 * kMd5Size + 1];
+        char sha1[2 * kSha1Size + 1];
+        char crc[9];
+        HexDigits(d.md5, kMd5Size, md5);
+        HexDigits(d.sha1, kSha1Size, sha1);
+        snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(d.crc32));
+        EXPECT_EQ(got.value("md5", ""), md5) << what;
+        EXPECT_EQ(got.value("sha1", ""), sha1) << what;
+        EXPECT_EQ(got.value("crc32", ""), crc) << what;
+        EXPECT_EQ(got.value("size", uint64_t{0}), bytes.size()) << what;
+    };
+    for (const Case& c : cases) {
+        ImageFile file(c.file);
+        const RunResult run = D88ls({"--hashes", "--json", file.Path()});
+        ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
+        const nlohmann::json doc = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << c.what;
+        const nlohmann::json& f = doc["files"][0];
+        expect(f, c.file, std::string(c.what) + ", the file");
+        ASSERT_EQ(f["disks"].size(), 1u) << c.what;
+        const nlohmann::json& d = f["disks"][0];
+        expect(d, Bytes(c.file.begin(), c.file.begin() + static_cast<std::ptrdiff_t>(c.diskBytes)),
+               std::string(c.what) + ", the disk");
+        EXPECT_EQ(d.value("clipped", !c.clipped), c.clipped) << c.what;
+        EXPECT_EQ(d.value("statedSize", 0u), disk.size()) << c.what;
+        EXPECT_EQ(d.value("name", ""), "KNOWN") << c.what;
+    }
 }

@@ -128,6 +128,7 @@ TEST(D88ls, ListsImages) {
          "track 0 C 0 H 0 sectors 2 off-track: (5,0,1,1) (0,0,2,1)\n"},
         {"several disks", two, {}, "disks 2\n" + oneLines + secondLines},
         {"one disk of several", two, {"1"}, "disks 2\n" + secondLines},
+        {"the first disk of several", two, {"0"}, "disks 2\n" + oneLines},
         {"missing track", missingTrack.Build(), {},
          "disks 1\ndisk 0 name \"GAP\" media 0x30 1D write-protect no size 11088 offset 0 track-table 164\n"
          "verdict no-plan-track\n" + StandardTrackLine(0) +

@@ -188,6 +188,8 @@ TEST(SummarizeTrack, JudgesTheWholeTrack) {
     mixedN[3] = PatternSector(1, 0, 4, 2, 512);
     std::vector<Sector> oddSize = run(3, 1, 5);
     oddSize[1] = PatternSector(1, 0, 2, 3, 512);
+    std::vector<Sector> oversize = run(3, 1, 5);
+    oversize[2] = PatternSector(1, 0, 3, 3, 1100);
     std::vector<Sector> stray = run(3, 1, 5);
     stray[4].c = 7;
     std::vector<Sector> interleaved = run(1, 1, 16);
@@ -214,6 +216,7 @@ TEST(SummarizeTrack, JudgesTheWholeTrack) {
         {"an R twice", track(repeat), {5, false, false, -1, -1, -1}},
         {"N differs", track(mixedN), {16, false, false, -1, -1, -1}},
         {"a size that is not 128 << N", track(oddSize), {5, false, false, -1, -1, -1}},
+        {"a size past 128 << N", track(oversize), {5, false, false, -1, -1, -1}},
         {"an ID of another cylinder", track(stray), {5, true, false, -1, -1, -1}},
         {"a count the headers do not reach", track(uncounted), {5, false, false, -1, -1, -1}},
         // A sector the file's end cuts off holds fewer bytes than 128 << N.

@@ -3,6 +3,7 @@
 // made again here from the plan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -66,6 +67,53 @@ TEST(JudgeLayout, ADiskWithoutThePlansTracksIsToldApart) {
         D88File image;
         ASSERT_TRUE(image.Open(file.Path().c_str()) && image.SelectDisk(0)) << c.what;
         EXPECT_STREQ(DiskVerdictName(JudgeLayout(image).verdict), c.verdict) << c.what;
+    }
+}
+
+// A disk of 80 tracks of the cut's five sectors, but for the plan's tracks:
+// the first `oneACylinder` of them numbered one track a cylinder, and each
+// of them numbered R firstR to 5.
+Bytes PlanTracksNumbered(int oneACylinder, int firstR) {
+    int plan[kTrackCount];
+    D88File standard;
+    ImageFile file(StandardDisk(80).Build());
+    EXPECT_TRUE(standard.Open(file.Path().c_str()) && standard.SelectDisk(0));
+    const int count = PlanTracks(standard, plan);
+    DiskBuilder disk;
+    for (int track = 0; track < 80; ++track) {
+        const int* at = std::find(plan, plan + count, track);
+        const bool planned = at != plan + count;
+        const bool renumbered = planned && at - plan < oneACylinder;
+        const int c = renumbered ? track : TrackCylinder(track);
+        const int h = renumbered ? 0 : TrackHead(track);
+        for (int r = planned ? firstR : 1; r <= 5; ++r) {
+            disk.AddSector(track, PatternSector(c, h, r));
+        }
+    }
+    return disk.Build();
+}
+
+// The plan's 12 tracks decide by a majority: more than half of them another
+// numbering or layout; a track of more sectors than the cut reads still
+// holds its layout.
+TEST(JudgeLayout, MoreThanHalfOfThePlansTracksDecide) {
+    struct Case {
+        const char* what;
+        Bytes image;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {"plan tracks of R 0 to 5", PlanTracksNumbered(0, 0), "cut-layout"},
+        {"6 of 12 plan tracks one a cylinder", PlanTracksNumbered(6, 1), "cut-layout"},
+        {"7 of 12 plan tracks one a cylinder", PlanTracksNumbered(7, 1), "other-numbering"},
+    };
+    for (const Case& c : cases) {
+        ImageFile file(c.image);
+        D88File image;
+        ASSERT_TRUE(image.Open(file.Path().c_str()) && image.SelectDisk(0)) << c.what;
+        const LayoutVerdict verdict = JudgeLayout(image);
+        EXPECT_EQ(verdict.tracks, 12) << c.what;
+        EXPECT_STREQ(DiskVerdictName(verdict.verdict), c.verdict) << c.what;
     }
 }
 
