@@ -6,8 +6,8 @@
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh): room for the disk
 // header and seven 1 KiB sectors, enough for a whole run of four (DRIVER), for
-// data past 4 KiB that a walk seeks over, and for 64 disks (a disk size of 0
-// repeats one header). Track entries can share sectors, so more bytes only
+// data past 4 KiB that a walk seeks over, and for 64 disks (of sizes smaller
+// than a header, whose headers overlap). Track entries can share sectors, so more bytes only
 // repeat what these reach; the walk bound is the long-track target's ground.
 #include <set>
 
@@ -67,14 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     D88File image;
     image.SetSectorRange(1, 5);
     FUZZ_CHECK(image.OpenStream(MemoryStream(data, size)));
-    // Disks that start at one place (a disk size of 0) are the same disk:
-    // each is swept once.
-    std::set<int64_t> swept;
     for (int disk = 0; disk < image.GetDiskCount(); ++disk) {
         FUZZ_CHECK(image.SelectDisk(disk));
-        if (!swept.insert(image.GetDiskOffset()).second) {
-            continue;
-        }
         std::set<uint32_t> starts;
         for (int track = 0; track < kTrackCount; ++track) {
             const TrackPlace place = image.GetTrackPlace(track);

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """A fault round: makes each hand-made fault of faults.txt in a copy of the
-tree, builds it, runs ctest, and tells which faults the tests caught.
+tree, builds it, runs ctest, and tells which faults the tests caught. A
+fault in the page's scripts (under web/src) is assembled into the page
+instead, with the module web/build.sh compiled, and tested by the page's
+tests in Node and Chromium.
 
     tests/faults/round.py [--workers N] [--out FILE] [FAULTS]
 
 Each worker has its own copy of the tracked files and its own build folder,
 under a temporary folder removed at the end. A fault whose line is not in
 the file is told as "no-apply", one that does not build as "no-build". The
-slow script tests that compare with the shell's tools are left out.
+slow script tests that compare with the shell's tools are left out. The
+page's faults need build-web/ (web/build.sh) and web/node_modules.
 """
 import argparse
 import concurrent.futures
@@ -51,6 +55,12 @@ def make_copy(into):
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy2(ROOT / name, target)
     build = into / "build"
+    # The page's packages and its compiled module, as they are, for the page's faults.
+    if (ROOT / "web" / "node_modules").is_dir():
+        (into / "web" / "node_modules").symlink_to(ROOT / "web" / "node_modules")
+    if (ROOT / "build-web" / "dorvak.js").is_file():
+        (into / "build-web").mkdir(exist_ok=True)
+        shutil.copy2(ROOT / "build-web" / "dorvak.js", into / "build-web" / "dorvak.js")
     configured = run(["cmake", "-S", ".", "-B", "build"], into)
     if configured.returncode != 0 or run(["cmake", "--build", "build", "-j", "4"], into).returncode != 0:
         sys.exit(f"the tree in {into} does not build as it is")
@@ -77,10 +87,30 @@ def undo(copy, fault, kept):
     path.write_text("\n".join(lines))
 
 
+def try_page_fault(copy, fault):
+    web = copy / "web"
+    assembled = run(["node", "assemble.mjs", "src", "node_modules/fflate/umd/index.js", "node_modules/fflate/LICENSE",
+                     str(copy / "build-web" / "dorvak.js"), str(copy / "build-web" / "dorvak.html")], web)
+    if assembled.returncode != 0:
+        return "no-build", ""
+    try:
+        tested = run(["node", "--test", "--test-concurrency=1", "test/"], web, timeout=1200)
+    except subprocess.TimeoutExpired:
+        return "caught", "(the page's tests timed out)"
+    failed = [line.split(" - ", 1)[1][:60] for line in tested.stdout.splitlines()
+              if line.lstrip().startswith("not ok") and " - " in line]
+    return ("caught", "; ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")) if tested.returncode else ("missed", "")
+
+
 def try_fault(copy, fault):
     kept = apply(copy, fault)
     if kept is None:
         return "no-apply", ""
+    if fault["file"].startswith("web/src/"):
+        try:
+            return try_page_fault(copy, fault)
+        finally:
+            undo(copy, fault, kept)
     try:
         if run(["cmake", "--build", "build", "-j", "4"], copy).returncode != 0:
             return "no-build", ""
