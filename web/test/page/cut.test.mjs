@@ -101,6 +101,15 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     assert.deepEqual(await tab.$$eval("#map .cell.chosen-file", (cells) => cells.map((c) => c.dataset.cut)), ["MUS12", "MUS12"]);
     await tab.click('#files button:text-is("IPL")');
     assert.equal(await tab.textContent("#detail"), w.outlined("IPL", 1, 1, 1));
+    const listingNames = () => tab.$$eval("#listing-links a", (links) => links.map((a) => a.download));
+    assert.deepEqual(await listingNames(), ["two-disks-disk1-listing.txt", "two-disks-disk1-listing.json"]);
+    // Disk 0 shown, disk 1's files: the sentence of a file outlined says both,
+    // and the listing to take away is the shown disk's.
+    await tab.selectOption("#disk", "0");
+    await tab.waitForSelector("body[data-map-disk='0']");
+    assert.deepEqual(await listingNames(), ["two-disks-disk0-listing.txt", "two-disks-disk0-listing.json"]);
+    await tab.click('#files button:text-is("MUS12")');
+    assert.equal(await tab.textContent("#detail"), w.outlined("MUS12", 2, 0, 1));
     // Disk 1 of another layout shown while disk 0's cut is whole: the
     // summary speaks of disk 1's tracks, and a sector shown of disk 0 goes.
     const other = buildDisk({ name: "OTHER", tracks: layoutTracks(80, 16, 1) });
@@ -112,6 +121,13 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     assert.ok(await tab.isHidden("#sector"), "the sector of disk 0 is not shown under disk 1's map");
     assert.equal(await tab.textContent("#summary p:first-child"), w.someTracks(1, 0, 12, cutRead));
     assert.ok(await tab.isVisible("#cut-chosen"));
+    // Disk 0 of another layout, cut so: its summary is styled so, and disk 1's,
+    // of the plan's layout, is not.
+    await drop(tab, writeImage("other-first.d88", Buffer.concat([other, first])));
+    assert.equal(await tab.getAttribute("#summary", "data-layout"), "other");
+    await tab.selectOption("#disk", "1");
+    await tab.waitForSelector("body[data-map-disk='1']");
+    assert.equal(await tab.getAttribute("#summary", "data-layout"), "plan");
     // A file of 65 disk headers: the 64 read, and the rest said to be there.
     const small = buildDisk({ tracks: { 0: [{ c: 0, h: 0, r: 1, n: 3 }] } });
     const many = writeImage("65-disks.d88", Buffer.concat([small, ...Array(64).fill(buildDisk({}))]));

@@ -158,6 +158,9 @@ describe("the page in Japanese and in English", () => {
   test("an English browser gets the page in English, every word from its table", async () => {
     const tab = await open(serverUrl, { locale: "en-US" });
     assert.equal(await tab.getAttribute("html", "lang"), "en");
+    // The table's markup is markup: names in code, no tag shown as text.
+    assert.ok(await tab.$$eval("[data-words] code", (codes) => codes.length) > 0, "the words' markup is shown as text");
+    assert.ok(!(await tab.innerText("main")).includes("<code>"), "a tag shown as text");
     await drop(tab, seedImage("count-0"));
     await tab.click('.row[data-track="12"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector:not([hidden]) table");

@@ -130,6 +130,17 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await closeTab(tab);
   });
 
+  test("a disk numbered one track a cylinder: the sectors the cut needs are drawn missing where it looks", async () => {
+    // Track T's sectors carry C T, H 0: the cut, reading track T as C T / 2,
+    // H T mod 2, finds none of them past track 0.
+    const image = writeImage("one-a-cylinder.d88", buildDisk({ tracks: layoutTracks(80, 5, 3, (s, t) => ({ ...s, c: t, h: 0 })) }));
+    const tab = await open(serverUrl);
+    await drop(tab, image);
+    assert.deepEqual(await tab.$$eval('.row[data-track="12"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.dataset.state}`)),
+                     ["1 whole", "1 missing", "2 whole", "2 missing", "3 whole", "3 missing", "4 whole", "4 missing", "5 whole"]);
+    await closeTab(tab);
+  });
+
   test("more sectors of the cut's size: the cut reads them whole, and the page says no other layout", async () => {
     const pc98 = writeImage("pc98.d88", buildDisk({ tracks: layoutTracks(154, 8, 3) }));
     const tab = await open(serverUrl);

@@ -93,6 +93,20 @@ describe("the search of a disk's sectors", () => {
     await tab.waitForSelector("body[data-map-disk='1']");
     assert.equal(await tab.$$eval("#hits li", (items) => items.length), 0);
     assert.equal(await tab.textContent("#found"), "");
+    // A search of disk 1 asked for after disk 0 was chosen, before its map
+    // came: its hits, of disk 1, come after disk 0's map and are not shown on it.
+    await tab.evaluate(() => {
+      const disk = document.getElementById("disk");
+      disk.value = "0";
+      disk.dispatchEvent(new Event("change"));
+      document.getElementById("find").value = "ABC";
+      document.getElementById("find-as").value = "ascii";
+      document.getElementById("find-form").requestSubmit();
+    });
+    await tab.waitForSelector("body[data-map-disk='0']");
+    await tab.evaluate(() => new Promise((done) => setTimeout(done, 300)));
+    assert.equal(await tab.$$eval("#hits li", (items) => items.length), 0, "disk 1's hits under disk 0's map");
+    assert.ok(!(await tab.textContent("#found")).includes(w.found([1, "1"], [21, "21"], 1, false)), "disk 1's result under disk 0's map");
     await closeTab(tab);
   });
 });

@@ -49,6 +49,9 @@ test("Shift-JIS lines: a character split by a line's end is shown whole on its f
     // Controls, and a lead byte with nothing after it, are dots.
     [[0x00, 0x1f, 0x7f, 0x83], ["..", ".."]],
     [[0xb1, 0x0a], ["ｱ."]],
+    // The ends of the lead bytes' first range: 0x81 and 0x9F lead, 0xA0 is no character.
+    [[0x9f, 0x40, 0x81, 0x40], ["檗", "\u3000"]],
+    [[0x9f, 0xfc, 0xa0, 0x41], ["滌", ".A"]],
     [[], []],
   ];
   table("shiftJisLines", rows, (codes) => shiftJisLines(Uint8Array.from(codes), 2));
@@ -69,6 +72,8 @@ test("what a search looks for: hex pairs, ASCII, Shift-JIS, or why it is nothing
     [["zz", "hex"], "hex"],
     [["AB~ ", "ascii"], [0x41, 0x42, 0x7e, 0x20]],
     [["é", "ascii"], "ascii"],
+    // DEL is a control, no text.
+    [["A\x7f", "ascii"], "ascii"],
     [["ディスク", "sjis"], [0x83, 0x66, 0x83, 0x42, 0x83, 0x58, 0x83, 0x4e]],
     [["ｱA", "sjis"], [0xb1, 0x41]],
     [["😀", "sjis"], "sjis"],
@@ -106,6 +111,12 @@ test("how a cut went: each outcome in its group, every outcome that is not whole
     [counts(1, 0, 0, 2), "cut: 1 not where the cut reads them, 2 not written"],
     [counts(0, 0, 0, 1, 1), "cut: 1 not written, 1 could not be written"],
   ], tables.en.cutWords);
+  // A count and its noun, in the English table's own words.
+  table("found", [
+    [[0, 21, false], "No hits in 21 sectors of disk 0."],
+    [[1, 1, false], "1 hit in 1 sector of disk 0."],
+    [[2, 21, true], "2 hits in 21 sectors of disk 0; the search stopped there (at most 1,000 hits from 20,000 sectors)."],
+  ], ([hits, sectors, stopped]) => tables.en.found([hits, String(hits)], [sectors, String(sectors)], 0, stopped, "1,000", "20,000"));
   table("ja.cutWords", [[counts(0, 0, 0, 0), "切り出し: 15 個すべて正常"], [counts(0, 2, 0, 0), "切り出し: 2 個が破損"]],
         tables.ja.cutWords);
 });
