@@ -1,5 +1,6 @@
 // d88: the operations on whole D88 images. `d88 verify` checks images
-// against the lists collectors use; `d88 dat` writes such a list.
+// against the lists collectors use; `d88 dat` writes such a list; split,
+// join, fix, export and import write images.
 #include "d88.h"
 
 #include <cerrno>
@@ -18,6 +19,8 @@ constexpr char kUsage[] =
     "  split   writes each disk of an image as a file of its own\n"
     "  join    writes the disks of several images as one\n"
     "  fix     writes a copy of an image with its disk headers put right\n"
+    "  export  writes a disk of an image as a flat sector image, raw or FDI\n"
+    "  import  writes a flat sector image as a D88 file of one disk\n"
     "d88 COMMAND --help says more of each; d88 --version gives the version.\n";
 
 }  // namespace
@@ -78,6 +81,12 @@ int RunD88(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "join") == 0) {
         return RunJoin(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "export") == 0) {
+        return RunExport(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "import") == 0) {
+        return RunImport(argc - 2, argv + 2);
     }
     if (argc >= 2 && std::strcmp(argv[1], "fix") == 0) {
         return RunFix(argc - 2, argv + 2);

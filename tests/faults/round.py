@@ -58,9 +58,9 @@ def make_copy(into):
     # The page's packages and its compiled module, as they are, for the page's faults.
     if (ROOT / "web" / "node_modules").is_dir():
         (into / "web" / "node_modules").symlink_to(ROOT / "web" / "node_modules")
-    if (ROOT / "build-web" / "dorvak-module.js").is_file():
-        (into / "build-web").mkdir(exist_ok=True)
-        shutil.copy2(ROOT / "build-web" / "dorvak-module.js", into / "build-web" / "dorvak-module.js")
+    if (ROOT / "build-web" / "web" / "dorvak-module.js").is_file():
+        (into / "build-web" / "web").mkdir(parents=True, exist_ok=True)
+        shutil.copy2(ROOT / "build-web" / "web" / "dorvak-module.js", into / "build-web" / "web" / "dorvak-module.js")
     configured = run(["cmake", "-S", ".", "-B", "build"], into)
     if configured.returncode != 0 or run(["cmake", "--build", "build", "-j", "4"], into).returncode != 0:
         sys.exit(f"the tree in {into} does not build as it is")
@@ -90,7 +90,7 @@ def undo(copy, fault, kept):
 def try_page_fault(copy, fault):
     web = copy / "web"
     assembled = run(["node", "assemble.mjs", "src", "node_modules/fflate/umd/index.js", "node_modules/fflate/LICENSE",
-                     str(copy / "build-web" / "dorvak-module.js"), str(copy / "build-web" / "dorvak.html")], web)
+                     str(copy / "build-web" / "web" / "dorvak-module.js"), str(copy / "build-web" / "dorvak.html")], web)
     if assembled.returncode != 0:
         return "no-build", ""
     try:
