@@ -18,7 +18,8 @@ case "$target" in
   reader_fuzzer) corpus=reader; max_len=8204 ;;   # 12 argument bytes and 8 KiB of image
   listing_fuzzer) corpus=listing; max_len=8193 ;;  # 1 option byte and 8 KiB of image
   long_track_fuzzer) corpus=long_track; max_len=65 ;;
-  sweep_fuzzer | cut_plan_fuzzer | model_fuzzer | split_fuzzer | fix_fuzzer) corpus=image; max_len=8192 ;;
+  sweep_fuzzer | cut_plan_fuzzer | model_fuzzer | split_fuzzer | fix_fuzzer | export_fuzzer) corpus=image; max_len=8192 ;;
+  import_fuzzer) corpus=flat; max_len=8192 ;;
   softlist_fuzzer | logiqx_fuzzer | clrmamepro_fuzzer) corpus=${target%_fuzzer}; max_len=4096; dict=lists.dict ;;
   *) echo "fuzz.sh: no such target: $target" >&2; exit 2 ;;
 esac

@@ -21,6 +21,7 @@
 #include "dorvak.h"
 #include "fix.h"
 #include "messages.h"
+#include "raw.h"
 #include "split.h"
 
 #include <string>
@@ -272,6 +273,45 @@ EMSCRIPTEN_KEEPALIVE char* dorvak_fix(const char* path, const char* output) {
             WriteText(out, kNothingToFix);
         }
         fprintf(out, "],\"right\":%s,\"why\":null}\n", fixed.right ? "true" : "false");
+    });
+}
+
+// d88 export of disk `disk` of the image, raw, into the file `output`: its
+// geometry (null for a disk without one), each line of what a flat image of
+// it cannot hold, and whether it was written, which it is only when there
+// is no such line, as d88 export does without --force.
+EMSCRIPTEN_KEEPALIVE char* dorvak_export(int disk, const char* output) {
+    return Collect([disk, output](FILE* out) {
+        if (!g_reader.SelectDisk(disk)) {
+            fputs("{\"geometry\":null,\"lines\":[],\"written\":false}\n", out);
+            return;
+        }
+        const ExportPlan plan = PlanExport(g_reader);
+        if (!plan.hasGeometry) {
+            fputs("{\"geometry\":null,\"lines\":[],\"written\":false}\n", out);
+            return;
+        }
+        bool written = false;
+        if (plan.changes.empty()) {
+            FILE* file = std::fopen(output, "wb");
+            if (file != nullptr) {
+                WriteExport(g_reader, plan, RawFormat::kRaw,
+                            {[](void* to, const unsigned char* bytes, size_t length) {
+                                 std::fwrite(bytes, 1, length, static_cast<FILE*>(to));
+                             },
+                             file});
+                written = !std::ferror(file);
+                written = std::fclose(file) == 0 && written;
+            }
+        }
+        fputs("{\"geometry\":", out);
+        WriteAnyText(out, GeometryText(plan.geometry));
+        fputs(",\"lines\":[", out);
+        for (size_t i = 0; i < plan.changes.size(); ++i) {
+            fputs(i == 0 ? "" : ",", out);
+            WriteAnyText(out, plan.changes[i].what);
+        }
+        fprintf(out, "],\"written\":%s}\n", written ? "true" : "false");
     });
 }
 

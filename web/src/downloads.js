@@ -32,4 +32,26 @@ export function offerListing(run) {
                  ["json", run.map.listingJson, "application/json", words.listingJson]]
     .map(([ext, body, type, text]) => downloadLink(`${base}.${ext}`, text, body, type, listingUrls));
   ui.listingLinks.replaceChildren(words.listingLinks(run.map.disk), links[0], ", ", links[1], ".");
+  offerFlat(run, `${fileBase(run)}-disk${run.map.disk}.img`);
+}
+
+// The shown disk as a flat sector image, as d88 export writes it; or, where
+// such an image cannot hold it as it is, d88 export's lines saying why,
+// and no image, as d88 export refuses without --force.
+function offerFlat(run, name) {
+  const { flat, disk } = run.map;
+  if (!flat || !flat.geometry) {
+    ui.flatImage.replaceChildren(words.flatNone(disk));
+    ui.flatLines.replaceChildren();
+    return;
+  }
+  if (flat.bytes) {
+    ui.flatImage.replaceChildren(words.flatOffer(disk),
+      downloadLink(name, words.flatLink(flat.geometry), flat.bytes, "application/octet-stream", listingUrls), ".");
+    ui.flatLines.replaceChildren();
+    return;
+  }
+  ui.flatImage.replaceChildren(words.flatRefused(disk, flat.geometry, flat.lines.length));
+  ui.flatLines.replaceChildren(...flat.lines.map((line) => Object.assign(document.createElement("li"),
+    { textContent: `d88 export: disk ${disk} ${line}` })));
 }

@@ -50,7 +50,7 @@ function received(run, data) {
     const first = run.map.listing === null;
     if (!first) putAwayViews();
     run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingText: data.listingText, listingJson: data.listingJson,
-                plan: data.plan };
+                plan: data.plan, flat: data.flat };
     drawMap(run, () => {
       if (first) {
         finished(run, run.cut.status);

@@ -1,7 +1,8 @@
 // The page's elements by id, found when the page starts, and the file in hand.
 const kIds = ["drop", "picker", "message", "result", "summary", "disk", "cut-chosen", "detail", "map", "sector",
   "listing-links", "files-of", "zip", "files", "disks", "find-form", "find", "find-as", "found", "hits", "console", "hashes",
-  "copied", "heard", "sector-bytes", "close-sector", "whole-image", "fix-lines"];
+  "copied", "heard", "sector-bytes", "close-sector", "whole-image", "fix-lines",
+  "flat-image", "flat-lines"];
 
 export const ui = {};
 

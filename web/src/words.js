@@ -167,6 +167,11 @@ const en = {
   fixedCopy: "a copy with its disk headers put right",
   listingText: "the listing as text",
   listingJson: "as JSON",
+  flatOffer: (disk) => `Disk ${disk} as a flat sector image, as d88 export writes it: `,
+  flatLink: (geometry) => `raw, ${geometry}`,
+  flatRefused: (disk, geometry, count) => `Disk ${disk} has no flat sector image: one of ${geometry} cannot hold ` +
+    `${count === 1 ? "one sector or track" : `${count} sectors and tracks`} as the disk does, and d88 export says which:`,
+  flatNone: (disk) => `Disk ${disk} has no flat sector image: no regular track numbered from R 1 gives its geometry.`,
 
   // The hashes.
   hashOfDisk: (index) => `disk ${index}`,
@@ -385,6 +390,11 @@ const ja = {
   fixedCopy: "ディスクヘッダを直したコピー",
   listingText: "テキスト",
   listingJson: "JSON",
+  flatOffer: (disk) => `ディスク ${disk} を d88 export と同じベタイメージで: `,
+  flatLink: (geometry) => `raw (${geometry})`,
+  flatRefused: (disk, geometry, count) => `ディスク ${disk} はベタイメージにできません。${geometry} のベタイメージには、` +
+    `このディスクのままでは入らないセクタやトラックが ${count} 個あります (d88 export の出力):`,
+  flatNone: (disk) => `ディスク ${disk} はベタイメージにできません。ジオメトリを決める、R 1 から始まる整ったトラックがありません。`,
 
   hashOfDisk: (index) => `ディスク ${index}`,
   hashOfFile: "ファイル全体",

@@ -26,7 +26,18 @@ function describeDisk(Module, disk) {
     listingText: text(Module, "dorvak_listing_text", ["number"], [disk]),
     listingJson: text(Module, "dorvak_listing", ["number"], [disk]),
     plan: call(Module, "dorvak_plan", ["number"], [disk]),
+    flat: flatImage(Module, disk),
   };
+}
+
+// The disk as a flat sector image, as d88 export writes it: its geometry,
+// what such an image cannot hold of it (d88 export's lines), and its bytes
+// when there is nothing of that kind.
+function flatImage(Module, disk) {
+  const exported = call(Module, "dorvak_export", ["number", "string"], [disk, "/flat.img"]);
+  const bytes = exported.written ? Module.FS.readFile("/flat.img") : null;
+  if (exported.written) Module.FS.unlink("/flat.img");
+  return { ...exported, bytes };
 }
 
 function cut(Module, disk) {
@@ -59,6 +70,11 @@ function wholeImage(Module, name, bytes) {
   return { disks: disks.length, zip, fix, fixed };
 }
 
+// A disk's description, its flat image's bytes handed to the page, not copied.
+function postDisk(run, disk, described) {
+  postMessage({ kind: "disk", run, disk, ...described }, described.flat.bytes ? [described.flat.bytes.buffer] : []);
+}
+
 // The bytes of a cut's pieces and zip, each its own buffer: handed to the
 // page, not copied.
 const buffersOf = (done) => [done.zip.buffer, ...done.pieces.map((piece) => piece.bytes.buffer)];
@@ -75,14 +91,14 @@ onmessage = async ({ data }) => {
     // The files first, which is what the file was given for; the map's
     // listing and the hashes after them, which they must not hold up.
     postMessage({ kind: "opened", run: data.run, disks, plan, cut: done }, buffersOf(done));
-    if (plan) postMessage({ kind: "disk", run: data.run, disk: 0, ...describeDisk(Module, 0) });
+    if (plan) postDisk(data.run, 0, describeDisk(Module, 0));
     postMessage({ kind: "hashes", run: data.run, hashes: call(Module, "dorvak_hashes", ["string"], [image]) });
     if (plan) {
       const whole = wholeImage(Module, data.name, data.bytes);
       postMessage({ kind: "whole", run: data.run, ...whole }, [whole.zip, whole.fixed].filter(Boolean).map((b) => b.buffer));
     }
   } else if (data.kind === "disk") {
-    postMessage({ kind: "disk", run: data.run, disk: data.disk, ...describeDisk(Module, data.disk) });
+    postDisk(data.run, data.disk, describeDisk(Module, data.disk));
   } else if (data.kind === "cut") {
     const done = cut(Module, data.disk);
     postMessage({ kind: "cut", run: data.run, cut: done }, buffersOf(done));

@@ -54,6 +54,34 @@ describe("the files, listings and hashes to take away, and where they stand", ()
     await closeTab(tab);
   });
 
+  test("the shown disk as a flat sector image: d88 export's bytes, or its lines and no image where it refuses", async () => {
+    const d88 = join(top, "build", "d88");
+    const tab = await open(serverUrl);
+    // The sample, of one regular geometry: the image d88 export writes.
+    const sample = makeImage("sample");
+    const flat = join(scratch, "sample-native.img");
+    const native = spawnSync(d88, ["export", sample, flat]);
+    assert.equal(native.status, 0, native.stderr.toString());
+    await drop(tab, sample);
+    const link = `#flat-image a:text-is("${w.flatLink("40 x 2 x 5 x 1,024")}")`;
+    assert.equal(await tab.getAttribute(link, "download"), "sample-disk0.img");
+    const [download] = await Promise.all([tab.waitForEvent("download"), tab.click(link)]);
+    const saved = join(scratch, "sample-page.img");
+    await download.saveAs(saved);
+    assert.deepEqual(readFileSync(saved), readFileSync(flat));
+    // The damaged image: no image, and d88 export's own lines.
+    const damaged = makeImage("damaged");
+    const refused = spawnSync(d88, ["export", damaged, join(scratch, "damaged.img")]);
+    assert.equal(refused.status, 1);
+    const lines = refused.stderr.toString().trimEnd().split("\n").slice(0, -1)
+      .map((line) => line.replace(`d88 export: ${damaged} `, "d88 export: "));
+    await drop(tab, damaged);
+    assert.equal(await tab.$$eval("#flat-image a", (links) => links.length), 0);
+    assert.equal(await tab.textContent("#flat-image"), w.flatRefused(0, "40 x 2 x 5 x 1,024", lines.length));
+    assert.deepEqual(await tab.$$eval("#flat-lines li", (items) => items.map((li) => li.textContent)), lines);
+    await closeTab(tab);
+  });
+
   test("files first: beside the map on a wide window and in view while it scrolls, before it on a narrow one", async () => {
     const sample = makeImage("sample");
     const wide = await open(serverUrl);
