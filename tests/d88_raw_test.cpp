@@ -32,7 +32,8 @@ std::string DataHashOf(const std::string& path) {
 }
 
 // A disk of geometry `g` as a writer lays it out (track 2C + H, or C alone
-// for one head), and its sectors in a flat image's order.
+// for one head; the media byte of its geometry), and its sectors in a flat
+// image's order.
 struct Made {
     Bytes disk;
     Bytes flat;
@@ -50,9 +51,7 @@ Made MakeDisk(const Geometry& g) {
             }
         }
     }
-    if (g.heads == 1) {
-        disk.MediaType(0x30);
-    }
+    disk.MediaType(static_cast<uint8_t>(MediaOfGeometry(g)));
     return {disk.Build(), flat};
 }
 
@@ -104,27 +103,32 @@ TEST(D88Export, EveryGeometryRoundTrips) {
     }
 }
 
-// MAME's floptool as a peer, on generated 2HD disks: its flat image of a D88
-// disk is the export's, and it reads the D88 file an import writes as the
-// flat image imported.
+// MAME's floptool as a peer, on the geometries its PC-98 flat format takes
+// (PC-98 2HD, 1.2 MB 2HC, 720 KB 2DD): its flat image of a D88 disk laid out
+// as writers lay them is the export's, and it reads the D88 file an import
+// writes as the flat image imported.
 TEST(D88Export, FloptoolAgrees) {
     if (!HaveFloptool()) {
         GTEST_SKIP() << "floptool (Debian's mame-tools) is not installed";
     }
-    const Geometry g = {77, 2, 8, 3};
-    for (int variant = 0; variant < 3; ++variant) {
+    const Geometry geometries[] = {{77, 2, 8, 3}, {80, 2, 15, 2}, {80, 2, 9, 2}};
+    for (const Geometry& g : geometries) {
+        const std::string what = GeometryText(g);
         TempDir dir;
         Made made = MakeDisk(g);
-        // Another disk each time: its bytes turned by the variant.
+        WriteFile(dir.File("written.d88"), made.disk);
+        const std::string floptool = "cd '" + dir.Path() + "' && floptool flopconvert d88 pc98 ";
+        ASSERT_EQ(std::system((floptool + "written.d88 peer.hdm >/dev/null").c_str()), 0) << what;
+        ASSERT_EQ(D88({"export", "written.d88", "ours.hdm"}, dir.Path()).status, 0) << what;
+        EXPECT_EQ(ReadFile(dir.File("ours.hdm")), ReadFile(dir.File("peer.hdm"))) << what << ": the export";
+        // Other bytes, imported: floptool reads them back.
         for (size_t i = 0; i < made.flat.size(); i += 97) {
-            made.flat[i] = static_cast<uint8_t>(made.flat[i] + variant);
+            made.flat[i] = static_cast<uint8_t>(made.flat[i] ^ 0x5A);
         }
         WriteFile(dir.File("flat.hdm"), made.flat);
-        ASSERT_EQ(D88({"import", "flat.hdm", "disk.d88", "--name", "FLOPTOOL"}, dir.Path()).status, 0);
-        ASSERT_EQ(std::system(("cd '" + dir.Path() + "' && floptool flopconvert d88 pc98 disk.d88 peer.hdm >/dev/null").c_str()), 0);
-        EXPECT_EQ(ReadFile(dir.File("peer.hdm")), made.flat) << "floptool's reading of the import, variant " << variant;
-        ASSERT_EQ(D88({"export", "disk.d88", "ours.hdm"}, dir.Path()).status, 0);
-        EXPECT_EQ(ReadFile(dir.File("ours.hdm")), ReadFile(dir.File("peer.hdm"))) << "variant " << variant;
+        ASSERT_EQ(D88({"import", "flat.hdm", "imported.d88", "--name", "FLOPTOOL"}, dir.Path()).status, 0) << what;
+        ASSERT_EQ(std::system((floptool + "imported.d88 back.hdm >/dev/null").c_str()), 0) << what;
+        EXPECT_EQ(ReadFile(dir.File("back.hdm")), made.flat) << what << ": floptool's reading of the import";
     }
 }
 
@@ -187,6 +191,9 @@ TEST(D88Export, WhatAFlatImageCannotHoldIsNamed) {
         "sector (7,1,6,1): off-track; a flat image keeps its bytes, not its C and H");
     add("a sector longer than its N", [](std::vector<Sector>& t) { t[6] = PatternSector(1, 1, 7, 1, 300); },
         "sector (1,1,7,1): 300 bytes, more than 256; a flat image keeps the first 256");
+    // R 5's count of 0 ends every search from it on: R 6 to 16 get lines of their own.
+    add("a sector count of 0", [](std::vector<Sector>& t) { t[4].count = 0; },
+        "sector (1,1,5,1): unreachable (count-0); a flat image holds zeros for it");
     add("no sector at all", [](std::vector<Sector>& t) { t.clear(); },
         "");
     for (const Case& c : cases) {
@@ -201,7 +208,8 @@ TEST(D88Export, WhatAFlatImageCannotHoldIsNamed) {
         EXPECT_EQ(dir.List().size(), 1u) << c.what << ": nothing is written";
         const RunResult forced = D88({"export", "disk.d88", "flat.img", "--force"}, dir.Path());
         EXPECT_EQ(forced.status, 0) << c.what << forced.err;
-        EXPECT_EQ(forced.err, line + "\n") << c.what;
+        // The same lines, but the last, which says nothing was written.
+        EXPECT_EQ(forced.err, refused.err.substr(0, refused.err.rfind('\n', refused.err.size() - 2) + 1)) << c.what;
         EXPECT_EQ(ReadFile(dir.File("flat.img")).size(), 40u * 2 * 16 * 256) << c.what;
     }
 }
