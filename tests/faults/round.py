@@ -88,6 +88,7 @@ def undo(copy, fault, kept):
 
 
 def try_page_fault(copy, fault):
+    """Assembles the page of `copy` and runs its tests: "caught" when they fail."""
     web = copy / "web"
     assembled = run(["node", "assemble.mjs", "src", "node_modules/fflate/umd/index.js", "node_modules/fflate/LICENSE",
                      str(copy / "build-web" / "web" / "dorvak-module.js"), str(copy / "build-web" / "dorvak.html")], web)
@@ -141,6 +142,11 @@ def main():
             copy = pathlib.Path(scratch) / str(i)
             make_copy(copy)
             copies.append(copy)
+        # The page's tests must pass in a copy as it is, or every page fault would look caught.
+        if any(fault.get("file", "").startswith("web/src/") for fault in faults):
+            baseline, detail = try_page_fault(copies[0], {})
+            if baseline != "missed":
+                sys.exit(f"the page's tests do not pass in a copy of the tree as it is: {detail}")
         results = [None] * len(faults)
 
         def worker(k):
