@@ -127,14 +127,16 @@ TEST(CutFile, TheDamageLineTellsTheBytesWanted) {
         std::string err;
     };
     const std::string line = "dorvak: X: sector (1,1,1,3) of track 3 came up short: 512 of ";
-    const Case cases[] = {{0, 1000, line + "1000 bytes\n"}, {0, 2048, line + "1024 bytes\n"}, {24, 1000, line + "1024 bytes\n"}};
+    // A cut that skips past all the image gave it has read none of its own bytes.
+    const Case cases[] = {{0, 1000, line + "1000 bytes\n"}, {0, 2048, line + "1024 bytes\n"}, {24, 1000, line + "1024 bytes\n"},
+                          {600, 100, line + "700 bytes\n"}};
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.skip) + " + " + std::to_string(c.length);
         std::string out;
         std::string err;
         const CutResult result = bench.CutX(c.skip, c.length, &out, &err);
         EXPECT_FALSE(result.whole) << what;
-        EXPECT_EQ(result.read, 512 - c.skip) << what;
+        EXPECT_EQ(result.read, c.skip < 512 ? 512 - c.skip : 0) << what;
         EXPECT_EQ(err, c.err) << what;
         std::remove((work + "/X").c_str());
     }

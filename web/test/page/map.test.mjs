@@ -95,6 +95,20 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.ok(states.MUS05.startsWith(w.outcomes.marked({ mark: "sector (11,0,4,3) of track 22 is marked data-crc-error" }).join("")),
               states.MUS05);
     assert.equal(states.MUS04, w.outcomes.whole()[0]);
+    // Read from marked sectors, whole: no file is styled damaged.
+    assert.deepEqual(await tab.$$eval("#files td.damaged", (tds) => tds.map((td) => td.textContent)), []);
+    await closeTab(tab);
+  });
+
+  test("a file the cut read 100 bytes of: the row where its zeros start is shown as zeros", async () => {
+    // MUS01's run starts at track 12's R 1, here a sector of 100 bytes.
+    const image = buildDisk({ tracks: layoutTracks(80, 5, 3, (s, t) => (t === 12 && s.r === 1 ? { ...s, size: 100 } : s)) });
+    const tab = await open(serverUrl);
+    await drop(tab, writeImage("hundred.d88", image));
+    await tab.click(`#files button[aria-label="${w.showBytes("MUS01")}"]`);
+    await tab.waitForFunction(() => document.getElementById("sector").dataset.file === "MUS01");
+    // Rows of 16 bytes: from the row at 96, which holds bytes 100 to 111 as zeros, to 2,047.
+    assert.equal(await tab.$$eval("#sector-bytes tr.zeros", (rows) => rows.length), (2048 - 96) / 16);
     await closeTab(tab);
   });
 
