@@ -103,8 +103,9 @@ if(WIN32)
   file(READ LICENSE licence)
   string(FIND "${licence}" "Permission is hereby" terms)
   string(SUBSTRING "${licence}" ${terms} -1 terms)
-  set(licence "${licence}\n\ndorvak.html bundles fflate, the zip library, under this licence:\n\n"
-      "MIT License\n\nCopyright (c) 2026 Arjun Barrett\n\n${terms}")
+  # One string: set() of several would join them as a list, with ";" between.
+  string(CONCAT licence "${licence}\n\ndorvak.html bundles fflate, the zip library, under this licence:\n\n"
+         "MIT License\n\nCopyright (c) 2026 Arjun Barrett\n\n${terms}")
   string(REPLACE "\n" "\r\n" licence "${licence}")
   file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${licence}")
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION . COMPONENT windows
