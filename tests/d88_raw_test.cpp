@@ -278,6 +278,8 @@ TEST(D88Import, ASizeOfNoOneGeometryIsRefused) {
     fdi[kFdiSectorsAt] = 1;
     fdi[kFdiHeadsAt] = 1;
     fdi[kFdiCylindersAt] = 2;
+    Bytes longer = fdi;
+    longer.resize(kFdiHeaderSize + 1024 + 100, 0);
     const Case cases[] = {
         {"a size two geometries share", "flat.img", Bytes(655360, 0), {}, 1,
          "d88 import: flat.img: 655,360 bytes are 80 x 2 x 8 x 512 (640 KB 2DD) and 80 x 2 x 16 x 256 (640 KB 2DD of "
@@ -290,6 +292,9 @@ TEST(D88Import, ASizeOfNoOneGeometryIsRefused) {
         {"an FDI header of another size", "flat.fdi", fdi, {}, 1,
          "d88 import: flat.fdi: its FDI header gives 2 x 1 x 1 x 512 after 4,096 bytes, 5,120 bytes in all, but the file "
          "holds 4,608; nothing is written\n"},
+        {"an FDI file longer than its header says", "flat.fdi", longer, {}, 1,
+         "d88 import: flat.fdi: its FDI header gives 2 x 1 x 1 x 512 after 4,096 bytes, 5,120 bytes in all, but the file "
+         "holds 5,220; nothing is written\n"},
         {"a geometry past 164 tracks", "flat.img", Bytes(1000, 0), {"--geometry", "83,2,1,0"}, 2, ""},
     };
     for (const Case& c : cases) {
