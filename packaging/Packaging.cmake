@@ -184,7 +184,7 @@ else()
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME dorvak)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libdorvak-dev)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "dorvak (= ${PROJECT_VERSION})")
+  # The headers and the static library need nothing of the programs: no Depends.
   set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "reader library for D88 disk images: development files
 The dorvak reader library indexes the disk images of a D88 file, selects one,
 and reads its sectors by track and sector ID: the library dorvak and d88ls

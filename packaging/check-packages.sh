@@ -39,9 +39,9 @@ case "$what" in
                 grep . || true)
       [ -z "$unknown" ] || fail "lintian says more than it may for $package: $unknown"
     done
-    # The -dev package is of the same version as the programs, and needs them.
-    [ "$(dpkg-deb -f "$dev" Depends)" = "dorvak (= $(dpkg-deb -f "$deb" Version))" ] ||
-      fail "libdorvak-dev depends on $(dpkg-deb -f "$dev" Depends)"
+    # The -dev package is of the same version as the programs, and needs nothing of them.
+    [ "$(dpkg-deb -f "$dev" Version)" = "$(dpkg-deb -f "$deb" Version)" ] || fail "libdorvak-dev is of another version"
+    [ -z "$(dpkg-deb -f "$dev" Depends)" ] || fail "libdorvak-dev depends on $(dpkg-deb -f "$dev" Depends)"
     apt-get install -y --no-install-recommends "$deb" "$dev"
     for file in /usr/bin/dorvak /usr/bin/d88ls /usr/bin/d88 /usr/share/man/man1/dorvak.1.gz /usr/share/man/man1/d88ls.1.gz \
                 /usr/share/man/man1/d88.1.gz /usr/share/man/ja/man1/dorvak.1.gz /usr/share/man/ja/man1/d88ls.1.gz \
