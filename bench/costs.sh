@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts what a whole dorvak run costs, start-up included, and fails when it
 # is over its bounds:
-#   - dorvak and d88ls need nothing but the C library at run time (ldd);
+#   - dorvak, d88ls and d88 need nothing but the C library at run time (ldd);
 #   - on the sample image, at most 1.3 times the instructions of the floor
 #     program (valgrind --tool=callgrind) and at most 200 system calls;
 #   - on the worst-case image, at most 50,000 system calls (strace -f -c).
@@ -42,7 +42,7 @@ syscalls() {  # syscalls PROGRAM IMAGE
   awk '$NF == "total" { print $(NF - 2) ~ /^[0-9]+$/ ? $(NF - 2) : $(NF - 1) }' "$log"
 }
 
-for program in dorvak d88ls; do
+for program in dorvak d88ls d88; do
   libraries=$(ldd "$build/$program" | awk '{ print $1 }' | grep -v -E '^(linux-vdso|linux-gate)' | sed 's|.*/||' | sort | tr '\n' ' ')
   echo "$program needs: $libraries"
   if echo "$libraries" | grep -q -E 'libstdc\+\+|libm\.|libgcc_s'; then
