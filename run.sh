@@ -19,12 +19,16 @@ if [ $# -eq 1 ]; then
 else
   image=$here/build/sample.d88
 fi
+# An image that is no file to cut gets dorvak's own word for it, and no folder.
+if [ ! -f "$image" ]; then
+  exec "$here/build/dorvak" "$image"
+fi
 name=$(basename -- "$image")
 mkdir -p "$here/out"
 out=$(mktemp -d "$here/out/${name%.*}.XXXXXX")
 echo "cutting ${image#"$here"/} into ${out#"$here"/}"
 status=0
 (cd "$out" && "$here/build/dorvak" "$image") || status=$?
-# A run that could not even open the image leaves no empty folder behind.
+# A run that could not open the image after all leaves no empty folder behind.
 rmdir "$out" 2>/dev/null || true
 exit "$status"

@@ -97,6 +97,11 @@ if(WIN32)
   # README.txt for a Windows console, whatever the line ends of the tree.
   file(READ packaging/README.txt.in readme)
   string(CONFIGURE "${readme}" readme @ONLY)
+  # The title's underline as long as the title, whatever the version's length.
+  string(REGEX MATCH "^[^\n]*" title "${readme}")
+  string(LENGTH "${title}" title_length)
+  string(REPEAT "=" ${title_length} underline)
+  string(REGEX REPLACE "^([^\n]*)\n=+\n" "\\1\n${underline}\n" readme "${readme}")
   string(REPLACE "\n" "\r\n" readme "${readme}")
   file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${readme}")
   # LICENSE.txt: the project's licence and that of fflate, which the page bundles.
