@@ -40,6 +40,13 @@ install(TARGETS dorvak d88ls d88 RUNTIME DESTINATION ${DORVAK_PROGRAM_DIR} COMPO
 # pkg-config as dorvak; its headers go to include/dorvak.
 set_target_properties(d88image PROPERTIES OUTPUT_NAME dorvak EXPORT_NAME reader)
 install(TARGETS d88image EXPORT dorvakTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+# Installed as Debian installs a static library (dh_strip): without debug
+# information or the compiler's .comment, its members' dates and owners zero.
+if(CMAKE_STRIP AND NOT WIN32 AND NOT EMSCRIPTEN)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
+                --enable-deterministic-archives \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/libdorvak.a\"
+                COMMAND_ERROR_IS_FATAL ANY)" COMPONENT dev)
+endif()
 install(FILES ${DORVAK_PUBLIC_HEADERS} ${CMAKE_BINARY_DIR}/include/dorvak/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvak COMPONENT dev)
 set(DORVAK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/dorvak)

@@ -35,7 +35,7 @@ case "$what" in
     for package in "$deb" "$dev"; do
       report=$(lintian -EvIL +pedantic "$package" 2>&1 | grep -E '^[EWIPX]: ' || true)
       echo "$report"
-      unknown=$(echo "$report" | grep -v -E ': (hardening-no-bindnow|binary-has-unneeded-section \.comment|unstripped-static-library) ' |
+      unknown=$(echo "$report" | grep -v -E ': (hardening-no-bindnow|binary-has-unneeded-section \.comment) ' |
                 grep . || true)
       [ -z "$unknown" ] || fail "lintian says more than it may for $package: $unknown"
     done
