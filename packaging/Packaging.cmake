@@ -81,6 +81,11 @@ string(REGEX REPLACE "^.*>  " "" changelog_date "${trailer}")
 execute_process(COMMAND date -u -d "${changelog_date}" +%s OUTPUT_VARIABLE DORVAK_RELEASE_TIME
                 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 configure_file(packaging/CPackChecks.cmake.in ${CMAKE_BINARY_DIR}/CPackChecks.cmake @ONLY)
+# The folders an install makes are 0755 whatever the umask of the machine
+# that packs (a umask of 0002 would make them 0775); files are 0644 or 0755 as
+# install() gives them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+    WORLD_EXECUTE)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackChecks.cmake)
 
 set(CPACK_PACKAGE_NAME dorvak)
