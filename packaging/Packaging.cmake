@@ -189,6 +189,7 @@ else()
   # libdorvak-dev, the reader library's development files (headers,
   # libdorvak.a, dorvak.pc and the CMake package), of the same version.
   set(CPACK_GENERATOR DEB)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/DebMemberModes.cmake)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
   set(CPACK_COMPONENTS_ALL tools debian dev devdocs)
