@@ -5,6 +5,7 @@
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh), as the reader's
 // targets: the kept image corpus is theirs.
+#include <algorithm>
 #include <vector>
 
 #include "disk_hashes.h"
@@ -45,24 +46,19 @@ bool DataHash(D88File& image, unsigned char (&hash)[kSha1Size]) {
     return true;
 }
 
-// The D88 file d88 import writes of the flat image `flat` of geometry `g`.
-std::vector<unsigned char> Imported(const Geometry& g, const std::vector<unsigned char>& flat) {
-    std::vector<unsigned char> d88 = ImportHeader(g, MediaOfGeometry(g), "");
-    const size_t size = static_cast<size_t>(SectorSizeForCode(g.sizeCode));
-    size_t at = 0;
-    for (int c = 0; c < g.cylinders; ++c) {
-        for (int h = 0; h < g.heads; ++h) {
-            for (int r = 1; r <= g.sectors; ++r) {
-                unsigned char header[kSectorHeaderSize];
-                ImportSectorHeader(g, c, h, r, header);
-                d88.insert(d88.end(), header, header + sizeof header);
-                d88.insert(d88.end(), flat.begin() + static_cast<std::ptrdiff_t>(at),
-                           flat.begin() + static_cast<std::ptrdiff_t>(at + size));
-                at += size;
-            }
-        }
+// Reads the flat image held in the vector `flat`.
+bool ReadFlat(void* flat, int64_t at, unsigned char* bytes, int length) {
+    const std::vector<unsigned char>& from = *static_cast<std::vector<unsigned char>*>(flat);
+    if (at < 0 || static_cast<size_t>(at) + static_cast<size_t>(length) > from.size()) {
+        return false;
     }
-    return d88;
+    std::copy(from.begin() + at, from.begin() + at + length, bytes);
+    return true;
+}
+
+void Append(void* to, const unsigned char* bytes, size_t length) {
+    static_cast<std::vector<unsigned char>*>(to)->insert(static_cast<std::vector<unsigned char>*>(to)->end(), bytes,
+                                                          bytes + length);
 }
 
 }  // namespace
@@ -95,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A disk the flat image holds as it is comes back as it was.
     unsigned char before[kSha1Size];
     if (plan.changes.empty() && image.GetTrackTableEntries() == kTrackCount && DataHash(image, before)) {
-        const std::vector<unsigned char> d88 = Imported(g, flat.bytes);
+        std::vector<unsigned char> d88;
+        FUZZ_CHECK(WriteImport(g, MediaOfGeometry(g), "", {ReadFlat, &flat.bytes}, 0, {Append, &d88}));
         D88File back;
         FUZZ_CHECK(back.OpenStream(MemoryStream(d88.data(), d88.size())) && back.SelectDisk(0));
         unsigned char after[kSha1Size];

@@ -5,6 +5,7 @@
 //
 // Inputs up to 8 KiB (-max_len in fuzz/fuzz.sh): an FDI header and up to
 // 4 KiB of sectors, as many as small geometries hold.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,20 @@
 using namespace dorvak;
 
 namespace {
+
+struct Input {
+    const uint8_t* data;
+    size_t size;
+};
+
+bool ReadInput(void* input, int64_t at, unsigned char* bytes, int length) {
+    const Input& in = *static_cast<Input*>(input);
+    if (at < 0 || static_cast<size_t>(at) + static_cast<size_t>(length) > in.size) {
+        return false;
+    }
+    std::memcpy(bytes, in.data + at, static_cast<size_t>(length));
+    return true;
+}
 
 void Collect(void* to, const unsigned char* bytes, size_t length) {
     static_cast<std::vector<unsigned char>*>(to)->insert(static_cast<std::vector<unsigned char>*>(to)->end(), bytes,
@@ -36,20 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(dataAt >= 32 && dataAt + GeometryBytes(g) == static_cast<int64_t>(size));
-    std::vector<unsigned char> d88 = ImportHeader(g, MediaOfGeometry(g), std::string(reinterpret_cast<const char*>(data), 20));
     const int sectorSize = SectorSizeForCode(g.sizeCode);
     const uint8_t* flat = data + dataAt;
-    for (int c = 0; c < g.cylinders; ++c) {
-        for (int h = 0; h < g.heads; ++h) {
-            for (int r = 1; r <= g.sectors; ++r) {
-                unsigned char header[kSectorHeaderSize];
-                ImportSectorHeader(g, c, h, r, header);
-                d88.insert(d88.end(), header, header + sizeof header);
-                const size_t at = static_cast<size_t>(((c * g.heads + h) * g.sectors + r - 1) * sectorSize);
-                d88.insert(d88.end(), flat + at, flat + at + static_cast<size_t>(sectorSize));
-            }
-        }
-    }
+    std::vector<unsigned char> d88;
+    Input input = {data, size};
+    FUZZ_CHECK(WriteImport(g, MediaOfGeometry(g), std::string(reinterpret_cast<const char*>(data), 20), {ReadInput, &input},
+                           dataAt, {Collect, &d88}));
     D88File image;
     FUZZ_CHECK(image.OpenStream(MemoryStream(d88.data(), d88.size())));
     FUZZ_CHECK(image.GetDiskCount() == 1 && image.SelectDisk(0) && image.GetDiskSize() == d88.size());

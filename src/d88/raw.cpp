@@ -309,6 +309,10 @@ int MediaOfGeometry(const Geometry& g) {
     return track >= kHighDensityTrackBytes ? kMedia2HD : track >= kDoubleDensityTrackBytes ? kMedia2DD : kMedia2D;
 }
 
+namespace {
+
+// The disk header of WriteImport's disk: 688 bytes, each track's entry
+// where the tracks lie one after another.
 std::vector<unsigned char> ImportHeader(const Geometry& g, int media, const std::string& name) {
     std::vector<unsigned char> header(kDiskHeaderSize, 0);
     std::memcpy(header.data() + kDiskNameAt, name.data(), name.size() < kDiskNameFieldSize - 1 ? name.size() : kDiskNameFieldSize - 1);
@@ -326,6 +330,7 @@ std::vector<unsigned char> ImportHeader(const Geometry& g, int media, const std:
     return header;
 }
 
+// The 16-byte header of sector `r` of cylinder `c`, head `h`.
 void ImportSectorHeader(const Geometry& g, int c, int h, int r, unsigned char (&header)[kSectorHeaderSize]) {
     std::memset(header, 0, sizeof header);
     header[kSectorCAt] = static_cast<unsigned char>(c);
@@ -339,4 +344,29 @@ void ImportSectorHeader(const Geometry& g, int c, int h, int r, unsigned char (&
     const int size = SectorSizeForCode(g.sizeCode);
     header[kSectorDataSizeAt] = static_cast<unsigned char>(size);
     header[kSectorDataSizeAt + 1] = static_cast<unsigned char>(size >> 8);
+}
+
+}  // namespace
+
+bool WriteImport(const Geometry& g, int media, const std::string& name, ByteSource source, int64_t dataAt, ByteSink sink) {
+    const std::vector<unsigned char> header = ImportHeader(g, media, name);
+    sink.write(sink.context, header.data(), header.size());
+    const int size = SectorSizeForCode(g.sizeCode);
+    std::vector<unsigned char> data(static_cast<size_t>(size));
+    int64_t at = dataAt;
+    for (int c = 0; c < g.cylinders; ++c) {
+        for (int h = 0; h < g.heads; ++h) {
+            for (int r = 1; r <= g.sectors; ++r) {
+                unsigned char sector[kSectorHeaderSize];
+                ImportSectorHeader(g, c, h, r, sector);
+                if (!source.read(source.context, at, data.data(), size)) {
+                    return false;
+                }
+                sink.write(sink.context, sector, sizeof sector);
+                sink.write(sink.context, data.data(), data.size());
+                at += size;
+            }
+        }
+    }
+    return true;
 }

@@ -96,9 +96,17 @@ bool GeometryOfFdi(const unsigned char* header, int64_t fileSize, Geometry* geom
 // its heads and bytes a track.
 int MediaOfGeometry(const Geometry& g);
 
-// The D88 disk header of one disk of geometry `g` named `name` (at most 16
-// bytes kept), of media `media`: 688 bytes, each track's entry where the
-// tracks lie one after another, cylinder by cylinder, head by head.
-std::vector<unsigned char> ImportHeader(const Geometry& g, int media, const std::string& name);
-// The 16-byte sector header of sector `r` of cylinder `c`, head `h`.
-void ImportSectorHeader(const Geometry& g, int c, int h, int r, unsigned char (&header)[dorvak::kSectorHeaderSize]);
+// Where the sectors of a flat image come from, a sector at a time: `read`
+// copies `length` bytes from `at`, or says it cannot.
+struct ByteSource {
+    bool (*read)(void* context, int64_t at, unsigned char* bytes, int length);
+    void* context;
+};
+
+// Writes to `sink` the D88 file of one disk that d88 import makes of the
+// flat image of geometry `g` whose sectors `source` holds from `dataAt`: the
+// disk named `name` (at most 16 bytes kept), of media `media`, its tracks one
+// after another, cylinder by cylinder and head by head (track 2C + H, or C
+// for one head), each sector R 1 to S with status 0. False, part of it
+// written, when a sector could not be read.
+bool WriteImport(const Geometry& g, int media, const std::string& name, ByteSource source, int64_t dataAt, ByteSink sink);

@@ -93,6 +93,11 @@ void AppendTo(void* out, const unsigned char* bytes, size_t length) {
     OutputFiles::Append(static_cast<WholeOutput*>(out), bytes, length);
 }
 
+// Reads `length` bytes at `at` of the file open in the reader `image`.
+bool ReadFrom(void* image, int64_t at, unsigned char* bytes, int length) {
+    return static_cast<D88File*>(image)->ReadFileBytes(at, bytes, length) == length;
+}
+
 // Says how writing `output` ended, and whether it was written.
 bool Written(const char* program, const char* output, const OutputResult& result) {
     if (!result.written) {
@@ -275,24 +280,7 @@ int RunImport(int argc, char** argv) {
     WholeOutput out;
     OutputResult result = outputs.OpenWhole(output, &out);
     if (result.refusal == Refusal::kNone && result.error == 0) {
-        const std::vector<unsigned char> header = ImportHeader(geometry, diskMedia, name != nullptr ? name : "");
-        OutputFiles::Append(&out, header.data(), header.size());
-        const int sectorSize = SectorSizeForCode(geometry.sizeCode);
-        std::vector<unsigned char> data(static_cast<size_t>(sectorSize));
-        int64_t from = dataAt;
-        bool read = true;
-        for (int c = 0; c < geometry.cylinders && read; ++c) {
-            for (int h = 0; h < geometry.heads && read; ++h) {
-                for (int r = 1; r <= geometry.sectors && read; ++r) {
-                    unsigned char sector[kSectorHeaderSize];
-                    ImportSectorHeader(geometry, c, h, r, sector);
-                    read = raw.ReadFileBytes(from, data.data(), sectorSize) == sectorSize;
-                    OutputFiles::Append(&out, sector, sizeof sector);
-                    OutputFiles::Append(&out, data.data(), data.size());
-                    from += sectorSize;
-                }
-            }
-        }
+        const bool read = WriteImport(geometry, diskMedia, name != nullptr ? name : "", {ReadFrom, &raw}, dataAt, {AppendTo, &out});
         if (!read) {
             OutputFiles::Abandon(&out);
             Say(program, path, ": cannot be read whole; nothing is written");
