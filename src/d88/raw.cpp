@@ -47,7 +47,9 @@ int TrackOf(const Geometry& g, int c, int h) { return g.heads == 2 ? TrackIndex(
 // One track of the flat image: the bytes of its sectors R 1 to g.sectors into
 // `data` (zeros where it lacks them), and what the flat image makes of each
 // sector it cannot hold as the disk does into `changes`, when given.
-void FlatTrack(D88File& image, int track, const Geometry& g, unsigned char* data, std::vector<ExportChange>* changes) {
+// `records` is room for a walk's records, kMaxSectorsPerTrack of them.
+void FlatTrack(D88File& image, int track, const Geometry& g, std::vector<SectorRecord>& records, unsigned char* data,
+               std::vector<ExportChange>* changes) {
     const int size = SectorSizeForCode(g.sizeCode);
     std::memset(data, 0, static_cast<size_t>(g.sectors) * static_cast<size_t>(size));
     auto change = [&](const std::string& what) {
@@ -57,11 +59,10 @@ void FlatTrack(D88File& image, int track, const Geometry& g, unsigned char* data
     };
     const std::string at = "track " + std::to_string(track);
     const TrackPlace place = image.GetTrackPlace(track);
-    std::vector<SectorRecord> records(place == TrackPlace::kAbsent || place == TrackPlace::kPastDisk ? 0 : kMaxSectorsPerTrack);
-    const size_t count =
-        records.empty() ? 0 : static_cast<size_t>(image.ListSectors(track, records.data(), kMaxSectorsPerTrack));
+    const bool absent = place == TrackPlace::kAbsent || place == TrackPlace::kPastDisk;
+    const size_t count = absent ? 0 : static_cast<size_t>(image.ListSectors(track, records.data(), kMaxSectorsPerTrack));
     if (count == 0) {
-        change(at + ": " + (records.empty() ? "absent" : "holds no sector") + "; a flat image holds zeros for its " +
+        change(at + ": " + (absent ? "absent" : "holds no sector") + "; a flat image holds zeros for its " +
                std::to_string(g.sectors) + " sectors");
         return;
     }
@@ -204,9 +205,10 @@ ExportPlan PlanExport(D88File& image) {
     plan.geometry = {heads == 2 ? last / 2 + 1 : last + 1, heads, most.first, most.second};
     plan.hasGeometry = true;
     std::vector<unsigned char> data(static_cast<size_t>(GeometryBytes({1, 1, plan.geometry.sectors, plan.geometry.sizeCode})));
+    std::vector<SectorRecord> records(kMaxSectorsPerTrack);
     for (int c = 0; c < plan.geometry.cylinders; ++c) {
         for (int h = 0; h < heads; ++h) {
-            FlatTrack(image, TrackOf(plan.geometry, c, h), plan.geometry, data.data(), &plan.changes);
+            FlatTrack(image, TrackOf(plan.geometry, c, h), plan.geometry, records, data.data(), &plan.changes);
         }
     }
     return plan;
@@ -227,9 +229,10 @@ void WriteExport(D88File& image, const ExportPlan& plan, RawFormat format, ByteS
         sink.write(sink.context, header, sizeof header);
     }
     std::vector<unsigned char> data(static_cast<size_t>(GeometryBytes({1, 1, g.sectors, g.sizeCode})));
+    std::vector<SectorRecord> records(kMaxSectorsPerTrack);
     for (int c = 0; c < g.cylinders; ++c) {
         for (int h = 0; h < g.heads; ++h) {
-            FlatTrack(image, TrackOf(g, c, h), g, data.data(), nullptr);
+            FlatTrack(image, TrackOf(g, c, h), g, records, data.data(), nullptr);
             sink.write(sink.context, data.data(), data.size());
         }
     }
