@@ -121,8 +121,10 @@ if(WIN32)
   string(FIND "${licence}" "Permission is hereby" terms)
   string(SUBSTRING "${licence}" ${terms} -1 terms)
   # One string: set() of several would join them as a list, with ";" between.
+  file(READ packaging/notices/mingw-w64.txt mingw)
+  file(READ packaging/notices/page.txt page_notices)
   string(CONCAT licence "${licence}\n\ndorvak.html bundles fflate, the zip library, under this licence:\n\n"
-         "MIT License\n\nCopyright (c) 2026 Arjun Barrett\n\n${terms}")
+         "MIT License\n\nCopyright (c) 2026 Arjun Barrett\n\n${terms}\n\n${mingw}\n\n${page_notices}")
   string(REPLACE "\n" "\r\n" licence "${licence}")
   file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${licence}")
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION . COMPONENT windows

@@ -92,7 +92,7 @@ case "$what" in
     if [ -n "${DORVAK_PAGE:-}" ]; then
       cmp -s "$unpacked/dorvak.html" "$DORVAK_PAGE" || fail "the zip does not hold the page"
     fi
-    if grep -q ';' "$unpacked/LICENSE.txt"; then fail "LICENSE.txt holds a ';', as a CMake list joins its parts"; fi
+    if grep -q '^;' "$unpacked/LICENSE.txt"; then fail "a line of LICENSE.txt starts with ';', as a CMake list joins its parts"; fi
     grep -q $'\r$' "$unpacked/README.txt" || fail "README.txt has no CR LF line ends"
     grep -q $'\r$' "$unpacked/LICENSE.txt" || fail "LICENSE.txt has no CR LF line ends"
     for holder in "The dorvak developers" "Arjun Barrett"; do

@@ -91,7 +91,8 @@ def try_page_fault(copy, fault):
     """Assembles the page of `copy` and runs its tests: "caught" when they fail."""
     web = copy / "web"
     assembled = run(["node", "assemble.mjs", "src", "node_modules/fflate/umd/index.js", "node_modules/fflate/LICENSE",
-                     str(copy / "build-web" / "web" / "dorvak-module.js"), str(copy / "build-web" / "dorvak.html")], web)
+                     str(copy / "build-web" / "web" / "dorvak-module.js"), str(copy / "build-web" / "dorvak.html"),
+                     str(copy / "packaging" / "notices" / "page.txt")], web)
     if assembled.returncode != 0:
         return "no-build", ""
     try:
