@@ -183,6 +183,8 @@ TEST(D88Export, WhatAFlatImageCannotHoldIsNamed) {
         "sector (1,1,4,1): short, 100 of 256 bytes; a flat image fills the rest with zeros");
     add("a missing sector", [](std::vector<Sector>& t) { t.erase(t.begin() + 4); },
         "sector R 5: missing; a flat image holds zeros for it");
+    add("a second sector of one R, of another cylinder", [](std::vector<Sector>& t) { t.push_back(PatternSector(5, 1, 8, 1, 256)); },
+        "sector (5,1,8,1): a second sector of R 8, after (1,1,8,1); a flat image keeps the first");
     add("a sector past R 16", [](std::vector<Sector>& t) { t.push_back(PatternSector(1, 1, 17, 1, 256)); },
         "sector (1,1,17,1): R 17, outside R 1 to 16; a flat image drops it");
     add("a sector of another size", [](std::vector<Sector>& t) { t.push_back(PatternSector(1, 1, 9, 2, 512)); },

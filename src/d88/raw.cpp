@@ -67,6 +67,7 @@ void FlatTrack(D88File& image, int track, const Geometry& g, std::vector<SectorR
         return;
     }
     std::vector<bool> taken(count, false);
+    std::vector<size_t> chosenFor(static_cast<size_t>(g.sectors) + 1, count);  // the record each R is read from
     for (int r = 1; r <= g.sectors; ++r) {
         size_t chosen = 0;
         while (chosen < count && !(records[chosen].r == r && records[chosen].n == g.sizeCode)) {
@@ -77,6 +78,7 @@ void FlatTrack(D88File& image, int track, const Geometry& g, std::vector<SectorR
             continue;
         }
         taken[chosen] = true;
+        chosenFor[static_cast<size_t>(r)] = chosen;
         const SectorRecord& s = records[chosen];
         const std::string sector = at + " sector " + Id(s) + ": ";
         if (s.reach != SearchReach::kFound) {
@@ -118,8 +120,11 @@ void FlatTrack(D88File& image, int track, const Geometry& g, std::vector<SectorR
         } else if (s.r < 1 || s.r > g.sectors) {
             change(sector + "R " + std::to_string(s.r) + ", outside R 1 to " + std::to_string(g.sectors) +
                    "; a flat image drops it");
-        } else {
+        } else if (SectorIdKey(s) == SectorIdKey(records[chosenFor[s.r]])) {
             change(sector + "a second sector of this ID; a flat image keeps the first");
+        } else {
+            change(sector + "a second sector of R " + std::to_string(s.r) + ", after " + Id(records[chosenFor[s.r]]) +
+                   "; a flat image keeps the first");
         }
     }
 }
