@@ -5,7 +5,6 @@
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh), as the reader's
 // targets: the kept image corpus is theirs.
-#include <algorithm>
 #include <vector>
 
 #include "disk_hashes.h"
@@ -46,21 +45,6 @@ bool DataHash(D88File& image, unsigned char (&hash)[kSha1Size]) {
     return true;
 }
 
-// Reads the flat image held in the vector `flat`.
-bool ReadFlat(void* flat, int64_t at, unsigned char* bytes, int length) {
-    const std::vector<unsigned char>& from = *static_cast<std::vector<unsigned char>*>(flat);
-    if (at < 0 || static_cast<size_t>(at) + static_cast<size_t>(length) > from.size()) {
-        return false;
-    }
-    std::copy(from.begin() + at, from.begin() + at + length, bytes);
-    return true;
-}
-
-void Append(void* to, const unsigned char* bytes, size_t length) {
-    static_cast<std::vector<unsigned char>*>(to)->insert(static_cast<std::vector<unsigned char>*>(to)->end(), bytes,
-                                                          bytes + length);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -92,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char before[kSha1Size];
     if (plan.changes.empty() && image.GetTrackTableEntries() == kTrackCount && DataHash(image, before)) {
         std::vector<unsigned char> d88;
-        FUZZ_CHECK(WriteImport(g, MediaOfGeometry(g), "", {ReadFlat, &flat.bytes}, 0, {Append, &d88}));
+        HeldBytes held = {flat.bytes.data(), flat.bytes.size()};
+        FUZZ_CHECK(WriteImport(g, MediaOfGeometry(g), "", {ReadHeld, &held}, 0, {AppendBytes, &d88}));
         D88File back;
         FUZZ_CHECK(back.OpenStream(MemoryStream(d88.data(), d88.size())) && back.SelectDisk(0));
         unsigned char after[kSha1Size];

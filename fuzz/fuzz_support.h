@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // A broken contract is a crash, so the fuzzer keeps the input. The message
 // goes to standard error, which the fuzz runs leave open.
@@ -60,6 +61,26 @@ private:
     uint8_t bytes[kCapacity];
     int size = 0;
 };
+
+// Bytes held in memory, read `length` at `at` (false past their end), and
+// bytes appended to a vector: the source and the sink of the flat-image
+// targets, in the shape raw.h's ByteSource and ByteSink take.
+struct HeldBytes {
+    const uint8_t* data;
+    size_t size;
+};
+inline bool ReadHeld(void* held, int64_t at, unsigned char* bytes, int length) {
+    const HeldBytes& from = *static_cast<HeldBytes*>(held);
+    if (at < 0 || length < 0 || static_cast<size_t>(at) + static_cast<size_t>(length) > from.size) {
+        return false;
+    }
+    std::memcpy(bytes, from.data + at, static_cast<size_t>(length));
+    return true;
+}
+inline void AppendBytes(void* to, const unsigned char* bytes, size_t length) {
+    std::vector<unsigned char>& into = *static_cast<std::vector<unsigned char>*>(to);
+    into.insert(into.end(), bytes, bytes + length);
+}
 
 // True when the `length` bytes at `a` and at `b` are the same. A loop the
 // compiler vectorizes (no early exit), not memcmp: a call of memcmp reaches

@@ -5,7 +5,6 @@
 //
 // Inputs up to 8 KiB (-max_len in fuzz/fuzz.sh): an FDI header and up to
 // 4 KiB of sectors, as many as small geometries hold.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,29 +12,6 @@
 #include "raw.h"
 
 using namespace dorvak;
-
-namespace {
-
-struct Input {
-    const uint8_t* data;
-    size_t size;
-};
-
-bool ReadInput(void* input, int64_t at, unsigned char* bytes, int length) {
-    const Input& in = *static_cast<Input*>(input);
-    if (at < 0 || static_cast<size_t>(at) + static_cast<size_t>(length) > in.size) {
-        return false;
-    }
-    std::memcpy(bytes, in.data + at, static_cast<size_t>(length));
-    return true;
-}
-
-void Collect(void* to, const unsigned char* bytes, size_t length) {
-    static_cast<std::vector<unsigned char>*>(to)->insert(static_cast<std::vector<unsigned char>*>(to)->end(), bytes,
-                                                          bytes + length);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Geometry bySize;
@@ -54,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int sectorSize = SectorSizeForCode(g.sizeCode);
     const uint8_t* flat = data + dataAt;
     std::vector<unsigned char> d88;
-    Input input = {data, size};
-    FUZZ_CHECK(WriteImport(g, MediaOfGeometry(g), std::string(reinterpret_cast<const char*>(data), 20), {ReadInput, &input},
-                           dataAt, {Collect, &d88}));
+    HeldBytes input = {data, size};
+    FUZZ_CHECK(WriteImport(g, MediaOfGeometry(g), std::string(reinterpret_cast<const char*>(data), 20), {ReadHeld, &input},
+                           dataAt, {AppendBytes, &d88}));
     D88File image;
     FUZZ_CHECK(image.OpenStream(MemoryStream(d88.data(), d88.size())));
     FUZZ_CHECK(image.GetDiskCount() == 1 && image.SelectDisk(0) && image.GetDiskSize() == d88.size());
@@ -74,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ExportPlan plan = PlanExport(image);
     FUZZ_CHECK(plan.hasGeometry && SameGeometry(plan.geometry, g) && plan.changes.empty());
     std::vector<unsigned char> again;
-    WriteExport(image, plan, RawFormat::kRaw, {Collect, &again});
+    WriteExport(image, plan, RawFormat::kRaw, {AppendBytes, &again});
     FUZZ_CHECK(again.size() == static_cast<size_t>(GeometryBytes(g)) && SameBytes(again.data(), flat, again.size()));
     return 0;
 }

@@ -32,6 +32,7 @@
 
 #include "../messages/messages.h"
 #include "listing.h"
+#include "split.h"
 
 using namespace dorvak;
 
@@ -213,16 +214,7 @@ FILE* ExtractMember(const ImageSource& image, std::string* why) {
 
 }  // namespace
 
-std::string ImageSource::Base() const {
-    const std::string& name = member.empty() ? path : member;
-    const size_t slash = name.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    const size_t dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        base.resize(dot);
-    }
-    return base.empty() ? "image" : base;
-}
+std::string ImageSource::Base() const { return ImageBase(member.empty() ? path : member); }
 
 bool ReadsZipArchives() { return DORVAK_WITH_MINIZIP != 0; }
 
