@@ -1,8 +1,8 @@
 // d88 fix on the input image, in memory: the copy is as long as the image,
-// differs only in the disk headers (of the image, or of the copy once a size
-// put right moved the disks after it) and in sector counts whose two bytes it
-// swapped, is the image itself when a disk lies inside another, and a fix
-// of the copy changes nothing more.
+// differs only in the disk headers of the copy (where a size put right moves
+// the disks after it) and in sector counts whose two bytes it swapped, is
+// the image itself when a disk lies inside another, and a fix of the copy
+// changes nothing more.
 //
 // Inputs up to 8 KiB of image (-max_len in fuzz/fuzz.sh), as the reader's
 // targets: the kept image corpus is theirs.
@@ -41,19 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(copy == image && first.said.empty());
         return 0;
     }
-    // Each byte changed is in a disk header, or half of a sector count whose
-    // two bytes were swapped: a header of the image as it was, or of the copy,
-    // whose disks lie elsewhere once a size is put right.
+    // Each byte changed is in a disk header of the copy, or half of a sector
+    // count whose two bytes were swapped: a "disk" of the image that a size
+    // put right takes into the disk before it keeps its bytes.
     std::vector<bool> header(image.size(), false);
-    const std::vector<uint8_t>* files[] = {&image, &copy};
-    for (const std::vector<uint8_t>* file : files) {
-        D88File reader;
-        FUZZ_CHECK(reader.OpenStream(MemoryStream(file->data(), file->size())));
-        for (int d = 0; d < reader.GetDiskCount(); ++d) {
-            FUZZ_CHECK(reader.SelectDisk(d));
-            for (int64_t at = reader.GetDiskOffset(); at < reader.GetDiskOffset() + 688 && at < static_cast<int64_t>(size); ++at) {
-                header[static_cast<size_t>(at)] = true;
-            }
+    D88File reader;
+    FUZZ_CHECK(reader.OpenStream(MemoryStream(copy.data(), copy.size())));
+    for (int d = 0; d < reader.GetDiskCount(); ++d) {
+        FUZZ_CHECK(reader.SelectDisk(d));
+        for (int64_t at = reader.GetDiskOffset(); at < reader.GetDiskOffset() + 688 && at < static_cast<int64_t>(size); ++at) {
+            header[static_cast<size_t>(at)] = true;
         }
     }
     for (size_t at = 0; at < size; ++at) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "d88_file.h"
+#include "d88_layout.h"
 #include "disk_hashes.h"
 #include "fix.h"
 #include "d88_run.h"
@@ -158,11 +159,9 @@ TEST(D88Fix, AShortSizeBeforeAnotherDisk) {
     EXPECT_EQ(ReadFile(dir.File("out.d88")), Concat({a, b}));
 }
 
-// The fix of a fixed copy changes nothing, on every image the fixtures make
-// and every image of the fuzz targets' kept corpus: each change can bring
-// another into reach (a media byte that decides how a disk is numbered, and
-// so which of its sizes fall short), and the fix goes on until none does.
-TEST(D88Fix, AFixOfTheFixChangesNothing) {
+// Every image the fixtures make and every image of the fuzz targets' kept
+// corpus, many of them hostile.
+std::vector<std::pair<std::string, Bytes>> ManyImages() {
     std::vector<std::pair<std::string, Bytes>> images = SeedImages();
     const std::string corpus = std::string(DORVAK_CORPUS_DIR) + "/image";
     if (DIR* folder = opendir(corpus.c_str())) {
@@ -173,20 +172,39 @@ TEST(D88Fix, AFixOfTheFixChangesNothing) {
         }
         closedir(folder);
     }
+    return images;
+}
+
+// The copy d88 fix makes of `bytes`, in `copy` and as out.d88 in `dir`;
+// false for a file that holds no disk.
+bool FixInto(const TempDir& dir, const Bytes& bytes, std::vector<uint8_t>* copy) {
+    WriteFile(dir.File("in.d88"), bytes);
+    D88File image;
+    EXPECT_TRUE(image.Open(dir.File("in.d88").c_str()));
+    if (image.JudgeDiskPresence() != DiskPresence::kHoldsDisk) {
+        return false;
+    }
+    copy->assign(bytes.begin(), bytes.end());
+    FixImage(image, FixOptions{}, *copy);
+    WriteFile(dir.File("out.d88"), Bytes(copy->begin(), copy->end()));
+    return true;
+}
+
+// The fix of a fixed copy changes nothing, on many images: each change can
+// bring another into reach (a media byte that decides how a disk is
+// numbered, and so which of its sizes fall short), and the fix goes on until
+// none does.
+TEST(D88Fix, AFixOfTheFixChangesNothing) {
+    const std::vector<std::pair<std::string, Bytes>> images = ManyImages();
     ASSERT_GT(images.size(), 20u);
     int fixed = 0;
     for (const auto& [name, bytes] : images) {
         TempDir dir;
-        WriteFile(dir.File("in.d88"), bytes);
-        D88File image;
-        ASSERT_TRUE(image.Open(dir.File("in.d88").c_str()));
-        if (image.JudgeDiskPresence() != DiskPresence::kHoldsDisk) {
+        std::vector<uint8_t> copy;
+        if (!FixInto(dir, bytes, &copy)) {
             continue;
         }
-        std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-        const FixResult first = FixImage(image, FixOptions{}, copy);
         fixed += copy != std::vector<uint8_t>(bytes.begin(), bytes.end());
-        WriteFile(dir.File("out.d88"), Bytes(copy.begin(), copy.end()));
         D88File again;
         ASSERT_TRUE(again.Open(dir.File("out.d88").c_str()));
         std::vector<uint8_t> twice = copy;
@@ -195,9 +213,41 @@ TEST(D88Fix, AFixOfTheFixChangesNothing) {
         for (const std::string& line : second.said) {
             EXPECT_NE(line.find("left as it is"), std::string::npos) << name << ": " << line;
         }
-        (void)first;
     }
     EXPECT_GT(fixed, 0);
+}
+
+// What the fix changes lies in the disk headers of the copy, or is half of
+// a sector count whose two bytes it swapped, on many images. A "disk" the
+// first pass finds inside the tracks of the one before it, which a later
+// pass takes into that disk by putting its size right, is not a header:
+// what an earlier pass put right in it is the data of the disk before.
+TEST(D88Fix, EveryChangeIsInAHeaderOfTheCopy) {
+    for (const auto& [name, bytes] : ManyImages()) {
+        TempDir dir;
+        std::vector<uint8_t> copy;
+        if (!FixInto(dir, bytes, &copy)) {
+            continue;
+        }
+        D88File fixed;
+        ASSERT_TRUE(fixed.Open(dir.File("out.d88").c_str()));
+        std::vector<bool> header(copy.size(), false);
+        for (int d = 0; d < fixed.GetDiskCount(); ++d) {
+            fixed.SelectDisk(d);
+            const size_t at = static_cast<size_t>(fixed.GetDiskOffset());
+            std::fill(header.begin() + static_cast<long>(at),
+                      header.begin() + static_cast<long>(std::min(copy.size(), at + static_cast<size_t>(kDiskHeaderSize))), true);
+        }
+        std::vector<size_t> strays;
+        for (size_t at = 0; at < copy.size(); ++at) {
+            const bool low = at + 1 < copy.size() && copy[at] == bytes[at + 1] && copy[at + 1] == bytes[at];
+            const bool high = at > 0 && copy[at] == bytes[at - 1] && copy[at - 1] == bytes[at];
+            if (copy[at] != bytes[at] && !header[at] && !low && !high) {
+                strays.push_back(at);
+            }
+        }
+        EXPECT_EQ(strays, std::vector<size_t>{}) << name;
+    }
 }
 
 // Never in place, through any name; and a file with no disk is said.

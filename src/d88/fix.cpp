@@ -227,8 +227,6 @@ bool FixDisk(D88File& image, int disk, bool last, const FixOptions& options, std
     return right;
 }
 
-}  // namespace
-
 // Where the tracks of each disk of `image` lie in the file, from the first
 // header of each walk to the end of the data of its last; and the first
 // disk whose header lies inside the tracks of an earlier disk, which means
@@ -264,19 +262,36 @@ int DiskInsideAnother(D88File& image) {
 }
 
 
+bool Holds(const std::vector<int64_t>& offsets, int64_t offset) {
+    return std::find(offsets.begin(), offsets.end(), offset) != offsets.end();
+}
+
+// Where each disk of `image` starts.
+std::vector<int64_t> DiskOffsets(D88File& image) {
+    std::vector<int64_t> offsets;
+    for (int d = 0; d < image.GetDiskCount() && image.SelectDisk(d); ++d) {
+        offsets.push_back(image.GetDiskOffset());
+    }
+    return offsets;
+}
+
 // The first disk whose stated size falls short of its own tracks: tracks of
 // it whose walks run past its end, every header of each carrying the C and
 // H the disk stores that track under and stating one count, so that they
 // are its sectors and not the bytes of a disk after it read as headers.
-// Returns the disk, and in `extent` where its tracks end, from its start;
-// -1 when no disk is so.
-int ShortDisk(D88File& image, uint64_t* extent) {
+// Disks that start at an offset of `passOver` are not looked at. Returns
+// the disk, and in `extent` where its tracks end, from its start; -1 when
+// no disk is so.
+int ShortDisk(D88File& image, const std::vector<int64_t>& passOver, uint64_t* extent) {
     static SectorRecord records[kMaxSectorsPerTrack];
     for (int d = 0; d < image.GetDiskCount(); ++d) {
         if (!image.SelectDisk(d)) {
             return -1;
         }
         const int64_t offset = image.GetDiskOffset();
+        if (Holds(passOver, offset)) {
+            continue;
+        }
         const uint64_t size = image.GetDiskSize();
         uint64_t end = size;
         bool crossing = false;
@@ -318,7 +333,11 @@ bool OpenBytes(D88File& reader, const std::vector<uint8_t>& bytes) {
     return reader.OpenStream(stream);
 }
 
-FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_t>& bytes) {
+// One go of the fix: passes over `bytes` until one changes nothing, the
+// disks that start at an offset of `passOver` left alone. Says in `touched`
+// where the disks start whose headers it changed or found wrong.
+FixResult FixPasses(D88File& image, const FixOptions& options, const std::vector<int64_t>& passOver,
+                    std::vector<uint8_t>& bytes, std::vector<int64_t>* touched) {
     FixResult result = {{}, true, -1};
     D88File again;
     D88File* reader = &image;
@@ -327,19 +346,21 @@ FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_
     // nothing; what is left wrong is what the last pass left.
     for (int pass = 0; pass < kMaxFixPasses; ++pass) {
         const std::vector<uint8_t> before = bytes;
+        const std::vector<int64_t> touchedBefore = *touched;
         std::vector<std::string> said;
         // First each size short of its own tracks, a disk at a time, the
         // file indexed again after each: a "disk" the index found inside
         // those tracks is gone then.
         for (int round = 0; round < kMaxDisks; ++round) {
             uint64_t extent = 0;
-            const int disk = ShortDisk(*reader, &extent);
+            const int disk = ShortDisk(*reader, passOver, &extent);
             if (disk < 0) {
                 break;
             }
             reader->SelectDisk(disk);
             said.push_back("disk " + std::to_string(disk) + ": size " + std::to_string(reader->GetDiskSize()) + " -> " +
                            std::to_string(extent));
+            touched->push_back(reader->GetDiskOffset());
             Put32(bytes, static_cast<size_t>(reader->GetDiskOffset()) + kDiskSizeAt, static_cast<uint32_t>(extent));
             if (!OpenBytes(again, bytes)) {
                 break;
@@ -353,7 +374,16 @@ FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_
         if (inside < 0) {
             const int disks = reader->GetDiskCount();
             for (int d = 0; d < disks; ++d) {
+                reader->SelectDisk(d);
+                const int64_t offset = reader->GetDiskOffset();
+                if (Holds(passOver, offset)) {
+                    continue;
+                }
+                const size_t lines = said.size();
                 right = FixDisk(*reader, d, d == disks - 1 && !reader->MoreDisksFollow(), options, bytes, &said) && right;
+                if (said.size() != lines) {
+                    touched->push_back(offset);
+                }
             }
             if (bytes != before) {
                 inside = OpenBytes(again, bytes) ? DiskInsideAnother(again) : 0;
@@ -362,6 +392,7 @@ FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_
         }
         if (inside >= 0) {
             bytes = before;
+            *touched = touchedBefore;
             if (pass == 0) {
                 result = {{}, false, inside};
             }
@@ -379,6 +410,47 @@ FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_
         }
     }
     return result;
+}
+
+}  // namespace
+
+FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_t>& bytes) {
+    // A later pass can find that a "disk" an earlier one put right was the
+    // bytes of the disk before it (a size put right takes them in): what was
+    // changed there is no header's. The fix then starts again from the image
+    // and leaves the places of such disks alone, until every header it
+    // changed is one that the copy's index reads. Should a disk left alone so
+    // be read as one again, where each disk ends cannot be told.
+    const std::vector<uint8_t> image0 = bytes;
+    const std::vector<int64_t> imageDisks = DiskOffsets(image);
+    std::vector<int64_t> passOver;
+    for (int go = 0; go < kMaxFixPasses; ++go) {
+        std::vector<int64_t> touched;
+        const FixResult result = FixPasses(image, options, passOver, bytes, &touched);
+        if (result.inside >= 0) {
+            return result;
+        }
+        D88File copy;
+        const bool same = bytes == image0;
+        const std::vector<int64_t> copyDisks = same ? imageDisks : OpenBytes(copy, bytes) ? DiskOffsets(copy) : std::vector<int64_t>{};
+        const bool readAgain = std::any_of(passOver.begin(), passOver.end(), [&](int64_t at) { return Holds(copyDisks, at); });
+        if (readAgain) {
+            break;
+        }
+        const size_t before = passOver.size();
+        for (int64_t at : touched) {
+            if (!Holds(copyDisks, at) && !Holds(passOver, at)) {
+                passOver.push_back(at);
+            }
+        }
+        if (passOver.size() == before) {
+            return result;
+        }
+        bytes = image0;
+    }
+    bytes = image0;
+    const auto first = std::find(imageDisks.begin(), imageDisks.end(), passOver.front());
+    return {{}, false, first == imageDisks.end() ? 1 : static_cast<int>(first - imageDisks.begin())};
 }
 
 std::string InsideText(int disk) {
