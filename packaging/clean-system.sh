@@ -10,17 +10,21 @@
 #      /root (which only root may enter), taken from the source tarball SOURCE
 #      when it is given (a tree without git), and again as an ordinary user in
 #      a copy of that user's;
-#   3. the two .deb files, the programs' DEB and libdorvak-dev beside it,
+#   3. with the page PAGE built outside it, when it is given, the page's
+#      tests (ESLint, then Node and Chromium) with bookworm's own nodejs, npm
+#      and chromium, in the copy under /root;
+#   4. the two .deb files, the programs' DEB and libdorvak-dev beside it,
 #      install with apt-get, dorvak cuts the sample, man dorvak renders, a
 #      program of another project builds against the installed library
 #      through pkg-config and through find_package, and apt-get remove --purge
 #      leaves none of their files.
-#   packaging/clean-system.sh DEB [SOURCE]   (as root; DORVAK_CI_CACHE names the cache)
+#   packaging/clean-system.sh DEB [SOURCE [PAGE]]   (as root; DORVAK_CI_CACHE names the cache)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 deb=$(realpath -- "$1")
 dev=$(ls "$(dirname "$deb")"/libdorvak-dev_*_*.deb)
 source_tarball=${2:+$(realpath -- "$2")}
+page=${3:+$(realpath -- "$3")}
 cache=${DORVAK_CI_CACHE:-/var/cache/dorvak-ci}
 fail() { echo "clean-system: $*" >&2; exit 1; }
 
@@ -120,11 +124,30 @@ check_lines() {  # check_lines DIR [AS_USER]
 }
 inside "chmod 700 /root"
 check_lines /root/full
+
+# The page's tests with the Node.js the README names: bookworm's. npm reaches
+# the registry with the certificates this machine trusts (a proxy's too).
+if [ -n "$page" ]; then
+  echo "clean system: the page's tests with bookworm's Node.js and Chromium"
+  inside "apt-get install -y -q --no-install-recommends nodejs npm chromium fonts-noto-cjk >/dev/null"
+  mkdir -p "$root/root/full/build-web"
+  cp "$page" "$root/root/full/build-web/dorvak.html"
+  trusted=${NODE_EXTRA_CA_CERTS:-/etc/ssl/certs/ca-certificates.crt}
+  ca=""
+  if [ -r "$trusted" ]; then
+    cp "$trusted" "$root/etc/ssl/host-trusted.crt"
+    ca="NODE_EXTRA_CA_CERTS=/etc/ssl/host-trusted.crt"
+  fi
+  inside "cd /root/full/web && node --version && $ca npm ci --no-audit --no-fund >/tmp/page.log 2>&1 &&
+          npm run lint >>/tmp/page.log 2>&1 && npm test >>/tmp/page.log 2>&1 || { tail -n 60 /tmp/page.log; exit 1; }
+          grep -E '^# (pass|fail) ' /tmp/page.log" || fail "the page's tests failed with bookworm's Node.js"
+fi
 echo "clean system: the README's lines, as an ordinary user"
 inside "useradd --create-home builder"
 mkdir -p "$root/home/builder/full"
 cp -a "$root/root/full/." "$root/home/builder/full/"
-rm -rf "$root/home/builder/full/build" "$root/home/builder/full/out"
+rm -rf "$root/home/builder/full/build" "$root/home/builder/full/out" "$root/home/builder/full/build-web" \
+  "$root/home/builder/full/web/node_modules"
 inside "chown -R builder:builder /home/builder/full"
 check_lines /home/builder/full builder
 
