@@ -2,8 +2,12 @@
 # Counts what a whole dorvak run costs, start-up included, and fails when it
 # is over its bounds:
 #   - dorvak, d88ls and d88 need nothing but the C library at run time (ldd);
-#   - on the sample image, at most 1.3 times the instructions of the floor
-#     program (valgrind --tool=callgrind) and at most 200 system calls;
+#   - on the sample image, at most 1.4 times the instructions of the floor
+#     program (valgrind --tool=callgrind) and at most 200 system calls. Both
+#     are linked with BIND_NOW, so every function a program imports from the
+#     C library is bound at start-up, called or not: dorvak imports about
+#     five times as many as the floor (the script prints both), and binding
+#     the rest costs about 0.065 of the floor's run (1.29 with lazy binding);
 #   - on the worst-case image, at most 50,000 system calls (strace -f -c).
 #   bench/costs.sh BUILD_DIR      (configured with -DDORVAK_BENCH=ON)
 set -euo pipefail
@@ -54,7 +58,9 @@ done
 dorvak=$(instructions "$build/dorvak" "$scratch/sample.d88")
 floor=$(instructions "$build/bench/floor" "$scratch/sample.d88")
 echo "instructions on the sample image: dorvak $dorvak, floor $floor"
-check "instructions, dorvak / floor" "$(awk -v a="$dorvak" -v b="$floor" 'BEGIN { printf "%.3f", a / b }')" 1.3
+echo "  (functions imported, each bound at start-up: dorvak $(nm -D --undefined-only "$build/dorvak" | grep -c @)," \
+  "floor $(nm -D --undefined-only "$build/bench/floor" | grep -c @))"
+check "instructions, dorvak / floor" "$(awk -v a="$dorvak" -v b="$floor" 'BEGIN { printf "%.3f", a / b }')" 1.4
 check "system calls on the sample image" "$(syscalls "$build/dorvak" "$scratch/sample.d88")" 200
 echo "  (the floor program makes $(syscalls "$build/bench/floor" "$scratch/sample.d88"))"
 check "system calls on the worst-case image" "$(syscalls "$build/dorvak" "$scratch/worst.d88")" 50000

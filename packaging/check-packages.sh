@@ -29,13 +29,12 @@ case "$what" in
     deb=$(ls "$build"/dorvak_*_*.deb)
     dev=$(ls "$build"/libdorvak-dev_*_*.deb)
     # lintian, with every tag it knows and the pedantic ones, may say only
-    # what is known and left alone: lazy binding (bind-now costs start-up
-    # time), the compiler's .comment section, and the static library's debug
-    # information, kept for the programs its users build. Anything else fails.
+    # what is known and left alone: the compiler's .comment section in the
+    # programs. Anything else fails, a hardening tag too.
     for package in "$deb" "$dev"; do
       report=$(lintian -EvIL +pedantic "$package" 2>&1 | grep -E '^[EWIPX]: ' || true)
       echo "$report"
-      unknown=$(echo "$report" | grep -v -E ': (hardening-no-bindnow|binary-has-unneeded-section \.comment) ' |
+      unknown=$(echo "$report" | grep -v -E ': binary-has-unneeded-section \.comment ' |
                 grep . || true)
       [ -z "$unknown" ] || fail "lintian says more than it may for $package: $unknown"
     done
