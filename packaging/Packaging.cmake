@@ -16,8 +16,14 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The manual pages carry the project's version: the English ones, and the
-# Japanese ones under man/ja.
+# Japanese ones under man/ja, each opening with the note it gives instead on
+# a terminal that cannot show Japanese.
+file(READ man/ja/ascii-note.roff ascii_note)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS man/ja/ascii-note.roff)
 foreach(page dorvak d88ls d88)
+  set(DORVAK_PAGE ${page})
+  string(TOUPPER ${page} DORVAK_PAGE_TITLE)
+  string(CONFIGURE "${ascii_note}" DORVAK_ASCII_NOTE @ONLY)
   configure_file(man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   configure_file(man/ja/${page}.1.in ${CMAKE_BINARY_DIR}/man/ja/${page}.1 @ONLY)
 endforeach()

@@ -14,7 +14,8 @@
 #      tests (ESLint, then Node and Chromium) with bookworm's own nodejs, npm
 #      and chromium, in the copy under /root;
 #   4. the two .deb files, the programs' DEB and libdorvak-dev beside it,
-#      install with apt-get, dorvak cuts the sample, man dorvak renders, a
+#      install with apt-get, dorvak cuts the sample, man dorvak renders (and
+#      each page with no locale: the Japanese ones as a note in English), a
 #      program of another project builds against the installed library
 #      through pkg-config and through find_package, and apt-get remove --purge
 #      leaves none of their files.
@@ -139,7 +140,8 @@ if [ -n "$page" ]; then
     ca="NODE_EXTRA_CA_CERTS=/etc/ssl/host-trusted.crt"
   fi
   inside "cd /root/full/web && node --version && $ca npm ci --no-audit --no-fund >/tmp/page.log 2>&1 &&
-          npm run lint >>/tmp/page.log 2>&1 && npm test >>/tmp/page.log 2>&1 || { tail -n 60 /tmp/page.log; exit 1; }
+          npm run lint >>/tmp/page.log 2>&1 && npm test >>/tmp/page.log 2>&1 ||
+          { grep -A 60 'not ok' /tmp/page.log | head -n 300 || tail -n 60 /tmp/page.log; exit 1; }
           grep -E '^# (pass|fail) ' /tmp/page.log" || fail "the page's tests failed with bookworm's Node.js"
 fi
 echo "clean system: the README's lines, as an ordinary user"
@@ -157,6 +159,16 @@ inside "apt-get install -y -q /tmp/$(basename "$deb") /tmp/$(basename "$dev") pk
 inside "mkdir /tmp/cut && cd /tmp/cut && dorvak /root/full/build/sample.d88 >/dev/null && ls | grep -c . | grep -qx 15" ||
   fail "the installed dorvak did not cut the sample"
 inside "MANWIDTH=80 man -P cat dorvak | grep -q '^NAME'" || fail "man dorvak does not render"
+# With no locale, man formats for ASCII: the English pages render without a
+# warning, and each Japanese page gives its note in English, which names the
+# command that shows it under UTF-8.
+for page in dorvak d88ls d88; do
+  inside "env -u LANG MANWIDTH=80 man -P cat $page 2>/tmp/man.err | grep -q '^NAME' && [ ! -s /tmp/man.err ] &&
+          env -u LANG MANWIDTH=80 man -P cat -L ja $page 2>/tmp/man.err | grep -q 'This manual page is in Japanese' &&
+          [ ! -s /tmp/man.err ] &&
+          LANG=C.UTF-8 MANWIDTH=80 man --no-hyphenation -P cat -L ja $page | grep -q '^名前'" ||
+    fail "man $page, or man -L ja $page, with no locale: $(cat "$root/tmp/man.err")"
+done
 # The two programs of another project, against the installed files only.
 inside "cd /tmp && for program in hexdump summary; do
           g++ -std=c++17 -Wall -Werror /root/full/tests/consumer/\$program.cpp -o \$program \$(pkg-config --cflags --libs dorvak)
