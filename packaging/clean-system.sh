@@ -164,7 +164,7 @@ inside "MANWIDTH=80 man -P cat dorvak | grep -q '^NAME'" || fail "man dorvak doe
 # command that shows it under UTF-8.
 for page in dorvak d88ls d88; do
   inside "env -u LANG MANWIDTH=80 man -P cat $page 2>/tmp/man.err | grep -q '^NAME' && [ ! -s /tmp/man.err ] &&
-          env -u LANG MANWIDTH=80 man -P cat -L ja $page 2>/tmp/man.err | grep -q 'This manual page is in Japanese' &&
+          env -u LANG MANWIDTH=80 man -P cat -L ja $page 2>/tmp/man.err | tr -s ' ' | grep -q 'This manual page is in Japanese' &&
           [ ! -s /tmp/man.err ] &&
           LANG=C.UTF-8 MANWIDTH=80 man --no-hyphenation -P cat -L ja $page | grep -q '^名前'" ||
     fail "man $page, or man -L ja $page, with no locale: $(cat "$root/tmp/man.err")"
