@@ -20,6 +20,7 @@ case "$target" in
   long_track_fuzzer) corpus=long_track; max_len=65 ;;
   sweep_fuzzer | cut_plan_fuzzer | model_fuzzer | split_fuzzer | fix_fuzzer | export_fuzzer) corpus=image; max_len=8192 ;;
   import_fuzzer) corpus=flat; max_len=8192 ;;
+  diff_fuzzer) corpus=image; max_len=8196 ;;  # 8 KiB of image and the 4 bytes of the change
   softlist_fuzzer | logiqx_fuzzer | clrmamepro_fuzzer) corpus=${target%_fuzzer}; max_len=4096; dict=lists.dict ;;
   *) echo "fuzz.sh: no such target: $target" >&2; exit 2 ;;
 esac

@@ -21,7 +21,7 @@ fi
 logs=$build/long-run
 rm -rf "$logs" "$build/artifacts" && mkdir -p "$logs"
 targets=(reader_fuzzer sweep_fuzzer cut_plan_fuzzer model_fuzzer listing_fuzzer long_track_fuzzer softlist_fuzzer logiqx_fuzzer
-         clrmamepro_fuzzer split_fuzzer fix_fuzzer export_fuzzer import_fuzzer)
+         clrmamepro_fuzzer split_fuzzer fix_fuzzer export_fuzzer import_fuzzer diff_fuzzer)
 for target in "${targets[@]}"; do
   mkdir -p "$logs/$target"
   if [ "$workers" -gt 1 ]; then

@@ -1,6 +1,6 @@
 // d88: the operations on whole D88 images. `d88 verify` checks images
 // against the lists collectors use; `d88 dat` writes such a list; split,
-// join, fix, export and import write images.
+// join, fix, export and import write images; diff compares two disks.
 #include "d88.h"
 
 #include <cerrno>
@@ -21,6 +21,7 @@ constexpr char kUsage[] =
     "  fix     writes a copy of an image with its disk headers put right\n"
     "  export  writes a disk of an image as a flat sector image, raw or FDI\n"
     "  import  writes a flat sector image as a D88 file of one disk\n"
+    "  diff    compares two disks by their headers, tracks, sectors and data\n"
     "d88 COMMAND --help says more of each; d88 --version gives the version.\n";
 
 }  // namespace
@@ -90,6 +91,9 @@ int RunD88(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "fix") == 0) {
         return RunFix(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "diff") == 0) {
+        return RunDiff(argc - 2, argv + 2);
     }
     fputs(kUsage, stderr);
     return 2;

@@ -15,6 +15,7 @@ int RunJoin(int argc, char** argv);
 int RunFix(int argc, char** argv);
 int RunExport(int argc, char** argv);
 int RunImport(int argc, char** argv);
+int RunDiff(int argc, char** argv);
 
 // `text` as a JSON string: UTF-8 as it is, the quote, the backslash and
 // control bytes escaped, and a byte that is no part of a UTF-8 character

@@ -1,0 +1,247 @@
+#include "diff.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "../image/d88_layout.h"
+#include "disk_hashes.h"
+#include "listing.h"
+
+using namespace dorvak;
+
+namespace {
+
+// The disks' bytes are compared in pieces of this size.
+constexpr int kPieceSize = kMaxSectorDataSize;
+
+std::string Hex(int value) {
+    char text[8];
+    snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+// The selected disk's bytes in the file: from its header to its stated
+// size, or to the file's end when that comes first.
+int64_t HeldLength(const D88File& image) {
+    const int64_t room = image.GetFileSize() - image.GetDiskOffset();
+    return std::min<int64_t>(image.GetDiskSize(), room);
+}
+
+bool SameBytes(D88File& a, D88File& b, DiffScratch* scratch) {
+    const int64_t length = HeldLength(a);
+    if (length != HeldLength(b) || a.GetDiskSize() != b.GetDiskSize()) {
+        return false;
+    }
+    for (int64_t done = 0; done < length;) {
+        const int want = static_cast<int>(std::min<int64_t>(length - done, kPieceSize));
+        const int gotA = a.ReadFileBytes(a.GetDiskOffset() + done, scratch->dataA, want);
+        const int gotB = b.ReadFileBytes(b.GetDiskOffset() + done, scratch->dataB, want);
+        if (gotA != want || gotB != want || std::memcmp(scratch->dataA, scratch->dataB, static_cast<size_t>(want)) != 0) {
+            return false;
+        }
+        done += want;
+    }
+    return true;
+}
+
+void CompareHeaders(const D88File& a, const D88File& b, std::vector<HeaderChange>* changes) {
+    if (std::strcmp(a.GetDiskName(), b.GetDiskName()) != 0) {
+        changes->push_back({"name", a.GetDiskName(), b.GetDiskName()});
+    }
+    if (a.GetMediaType() != b.GetMediaType()) {
+        changes->push_back({"media", Hex(a.GetMediaType()), Hex(b.GetMediaType())});
+    }
+    if (a.GetWriteProtect() != b.GetWriteProtect()) {
+        changes->push_back({"write-protect", Hex(a.GetWriteProtect()), Hex(b.GetWriteProtect())});
+    }
+    if (a.GetDiskSize() != b.GetDiskSize()) {
+        changes->push_back({"size", std::to_string(a.GetDiskSize()), std::to_string(b.GetDiskSize())});
+    }
+    if (a.GetTrackTableEntries() != b.GetTrackTableEntries()) {
+        changes->push_back({"track-table", std::to_string(a.GetTrackTableEntries()), std::to_string(b.GetTrackTableEntries())});
+    }
+}
+
+// The records of `track` of the selected disk of `image`, at most `left`
+// headers of them; -1, and nothing read, past that bound.
+int ListTrack(D88File& image, int track, SectorRecord* records, int64_t* left) {
+    if (track >= image.GetTrackTableEntries()) {
+        return 0;
+    }
+    const int room = *left < kMaxSectorsPerTrack ? static_cast<int>(*left) + 1 : kMaxSectorsPerTrack;
+    const int count = image.ListSectors(track, records, room);
+    if (count > *left) {
+        return -1;
+    }
+    *left -= count;
+    return count;
+}
+
+// The order of the records by ID, those of one ID in stored order.
+void OrderById(const SectorRecord* records, int count, uint16_t* order) {
+    for (int i = 0; i < count; ++i) {
+        order[i] = static_cast<uint16_t>(i);
+    }
+    std::sort(order, order + count, [records](uint16_t x, uint16_t y) {
+        const uint32_t kx = SectorIdKey(records[x]);
+        const uint32_t ky = SectorIdKey(records[y]);
+        return kx != ky ? kx < ky : x < y;
+    });
+}
+
+SectorChange ChangeOf(int track, const SectorRecord& s, int occurrence, SectorChangeKind kind) {
+    return {track, s.c, s.h, s.r, s.n, occurrence, kind, {}, 0, -1, {}};
+}
+
+// Compares the data of two sectors of one ID and length: the bytes that
+// differ, the first of them, and (with `runs`) each run of them.
+void CompareData(const unsigned char* a, const unsigned char* b, int length, bool runs, SectorChange* change) {
+    for (int at = 0; at < length; ++at) {
+        if (a[at] == b[at]) {
+            continue;
+        }
+        ++change->bytesDiffering;
+        if (change->firstDiffering < 0) {
+            change->firstDiffering = at;
+        }
+        if (!runs) {
+            continue;
+        }
+        if (change->runs.empty() || change->runs.back().at + static_cast<int>(change->runs.back().a.size()) < at) {
+            change->runs.push_back({at, {}, {}});
+        }
+        change->runs.back().a.push_back(a[at]);
+        change->runs.back().b.push_back(b[at]);
+    }
+}
+
+// Compares one track of both disks, sector by sector; false when the data
+// bound was passed.
+bool CompareTrack(D88File& a, D88File& b, int track, int countA, int countB, bool runs, DiffScratch* s, int64_t* dataLeft,
+                  DiskDiff* diff) {
+    OrderById(s->a, countA, s->orderA);
+    OrderById(s->b, countB, s->orderB);
+    bool trackDiffers = false;
+    int i = 0;
+    int j = 0;
+    int occurrence = 0;
+    uint32_t lastKey = 0xFFFFFFFFu;
+    auto note = [&](const SectorChange& change) {
+        diff->sectors.push_back(change);
+        diff->bytesDiffering += change.bytesDiffering;
+        ++diff->sectorsDiffering;
+        trackDiffers = true;
+    };
+    while (i < countA || j < countB) {
+        const SectorRecord* x = i < countA ? &s->a[s->orderA[i]] : nullptr;
+        const SectorRecord* y = j < countB ? &s->b[s->orderB[j]] : nullptr;
+        const uint32_t kx = x != nullptr ? SectorIdKey(*x) : 0;
+        const uint32_t ky = y != nullptr ? SectorIdKey(*y) : 0;
+        const uint32_t key = y == nullptr || (x != nullptr && kx <= ky) ? kx : ky;
+        occurrence = key == lastKey ? occurrence + 1 : 0;
+        lastKey = key;
+        if (y == nullptr || (x != nullptr && kx < ky)) {
+            note(ChangeOf(track, *x, occurrence, SectorChangeKind::kOnlyInA));
+            ++i;
+            continue;
+        }
+        if (x == nullptr || ky < kx) {
+            note(ChangeOf(track, *y, occurrence, SectorChangeKind::kOnlyInB));
+            ++j;
+            continue;
+        }
+        SectorChange change = ChangeOf(track, *x, occurrence, SectorChangeKind::kOther);
+        const MarkChange marks[] = {{"status", x->status, y->status},    {"deleted", x->deleted, y->deleted},
+                                    {"density", x->density, y->density}, {"size", x->dataSize, y->dataSize},
+                                    {"present", x->present, y->present}};
+        for (const MarkChange& mark : marks) {
+            if (mark.a != mark.b) {
+                change.marks.push_back(mark);
+            }
+        }
+        if (x->present == y->present) {
+            if (*dataLeft < 2 * int64_t{x->present}) {
+                return false;
+            }
+            *dataLeft -= 2 * int64_t{x->present};
+            const int gotA = a.ReadFileBytes(x->at + kSectorHeaderSize, s->dataA, x->present);
+            const int gotB = b.ReadFileBytes(y->at + kSectorHeaderSize, s->dataB, y->present);
+            CompareData(s->dataA, s->dataB, std::min(gotA, gotB), runs, &change);
+        }
+        if (!change.marks.empty() || change.bytesDiffering > 0) {
+            note(change);
+        }
+        ++i;
+        ++j;
+    }
+    diff->tracksDiffering += trackDiffers ? 1 : 0;
+    return true;
+}
+
+}  // namespace
+
+const char* DiffSummaryName(DiffSummary summary) {
+    switch (summary) {
+        case DiffSummary::kSameBytes:
+            return "same-bytes";
+        case DiffSummary::kSameData:
+            return "same-data";
+        case DiffSummary::kDifferent:
+            break;
+    }
+    return "different";
+}
+
+const char* SectorChangeKindName(SectorChangeKind kind) {
+    switch (kind) {
+        case SectorChangeKind::kOnlyInA:
+            return "only-in-a";
+        case SectorChangeKind::kOnlyInB:
+            return "only-in-b";
+        case SectorChangeKind::kOther:
+            break;
+    }
+    return "other";
+}
+
+void BeginDiff(D88File& a, D88File& b, DiffScratch* scratch) {
+    scratch->headersLeftA = HeaderBoundOf(a.GetFileSize());
+    scratch->headersLeftB = HeaderBoundOf(b.GetFileSize());
+    scratch->dataLeft = DataBoundOf(a.GetFileSize()) + DataBoundOf(b.GetFileSize());
+}
+
+DiskDiff DiffDisks(D88File& a, int diskA, D88File& b, int diskB, bool runs, DiffScratch* scratch) {
+    DiskDiff diff = {DiffSummary::kDifferent, false, {}, {}, {}, {}, 0, 0, 0};
+    if (!a.SelectDisk(diskA) || !b.SelectDisk(diskB)) {
+        diff.stopped = true;
+        return diff;
+    }
+    if (SameBytes(a, b, scratch)) {
+        diff.summary = DiffSummary::kSameBytes;
+        return diff;
+    }
+    CompareHeaders(a, b, &diff.header);
+    for (int track = 0; track < kTrackCount; ++track) {
+        const int countA = ListTrack(a, track, scratch->a, &scratch->headersLeftA);
+        const int countB = ListTrack(b, track, scratch->b, &scratch->headersLeftB);
+        if (countA < 0 || countB < 0) {
+            diff.stopped = true;
+            return diff;
+        }
+        if (countA > 0 && countB == 0) {
+            diff.tracksOnlyInA.push_back(track);
+            ++diff.tracksDiffering;
+            diff.sectorsDiffering += countA;
+        } else if (countB > 0 && countA == 0) {
+            diff.tracksOnlyInB.push_back(track);
+            ++diff.tracksDiffering;
+            diff.sectorsDiffering += countB;
+        } else if (!CompareTrack(a, b, track, countA, countB, runs, scratch, &scratch->dataLeft, &diff)) {
+            diff.stopped = true;
+            return diff;
+        }
+    }
+    diff.summary = diff.tracksDiffering == 0 ? DiffSummary::kSameData : DiffSummary::kDifferent;
+    return diff;
+}

@@ -1,0 +1,93 @@
+// d88 diff: two disks compared by what they hold, not where it is stored:
+// the header's fields, the tracks each holds, and per track the sectors by
+// ID, with their marks and data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../image/d88_file.h"
+
+// What two disks are, in one word: the same bytes; the same sectors, each
+// with the same marks and data, where only the header or the order in the
+// file differs (their data hashes are then equal too); or different.
+enum class DiffSummary { kSameBytes, kSameData, kDifferent };
+// "same-bytes", "same-data", "different".
+const char* DiffSummaryName(DiffSummary summary);
+
+// A header field whose value differs, both values as text.
+struct HeaderChange {
+    const char* field;  // "name", "media", "write-protect", "size", "track-table"
+    std::string a;
+    std::string b;
+};
+
+// A run of bytes in which the two sectors' data differ, from `at`.
+struct ByteRun {
+    int at;
+    std::vector<uint8_t> a;
+    std::vector<uint8_t> b;
+};
+
+enum class SectorChangeKind { kOnlyInA, kOnlyInB, kOther };
+// "only-in-a", "only-in-b", "other".
+const char* SectorChangeKindName(SectorChangeKind kind);
+
+// A mark of a sector that differs, both values.
+struct MarkChange {
+    const char* field;  // "status", "deleted", "density", "size", "present"
+    int a;
+    int b;
+};
+
+// A sector of one ID (C, H, R, N, and which of the sectors of that ID in
+// stored order) that is in one disk only, or in both with other marks or
+// other data.
+struct SectorChange {
+    int track;
+    uint8_t c, h, r, n;
+    int occurrence;  // 0 for the first sector of its ID in the track
+    SectorChangeKind kind;
+    std::vector<MarkChange> marks;
+    int bytesDiffering;        // of data of the same length in both
+    int firstDiffering;        // the offset of the first of them, -1 when none
+    std::vector<ByteRun> runs;  // every run of them, when asked for
+};
+
+// The comparison of two disks.
+struct DiskDiff {
+    DiffSummary summary;
+    bool stopped;  // the walks passed a bound (BeginDiff): compared no further
+    std::vector<HeaderChange> header;
+    std::vector<int> tracksOnlyInA;
+    std::vector<int> tracksOnlyInB;
+    std::vector<SectorChange> sectors;
+    int tracksDiffering;   // in one only, or holding a sector that differs
+    int sectorsDiffering;  // in one only, or with other marks or data
+    int64_t bytesDiffering;
+};
+
+// What a comparison reads besides the two images: a track's records and two
+// sectors' data; and the headers each file's walks, and the bytes of sector
+// data both, may still read.
+struct DiffScratch {
+    dorvak::SectorRecord a[dorvak::kMaxSectorsPerTrack];
+    dorvak::SectorRecord b[dorvak::kMaxSectorsPerTrack];
+    uint16_t orderA[dorvak::kMaxSectorsPerTrack];
+    uint16_t orderB[dorvak::kMaxSectorsPerTrack];
+    unsigned char dataA[dorvak::kMaxSectorDataSize];
+    unsigned char dataB[dorvak::kMaxSectorDataSize];
+    int64_t headersLeftA;
+    int64_t headersLeftB;
+    int64_t dataLeft;
+};
+
+// Starts the comparisons of the disks of two files: each file's walks read
+// at most the header bound of its size, as d88ls's do, and the sectors'
+// data at most the data hashes' bound of both.
+void BeginDiff(dorvak::D88File& a, dorvak::D88File& b, DiffScratch* scratch);
+
+// Compares disk `diskA` of `a` with disk `diskB` of `b`; with `runs`, every
+// run of differing bytes is kept.
+DiskDiff DiffDisks(dorvak::D88File& a, int diskA, dorvak::D88File& b, int diskB, bool runs, DiffScratch* scratch);
