@@ -90,8 +90,8 @@ void OrderById(const SectorRecord* records, int count, uint16_t* order) {
     });
 }
 
-SectorChange ChangeOf(int track, const SectorRecord& s, int occurrence, SectorChangeKind kind) {
-    return {track, s.c, s.h, s.r, s.n, occurrence, kind, {}, 0, -1, {}};
+SectorChange ChangeOf(int track, const SectorRecord& s, int occurrence, SectorChangeKind kind, int positionA, int positionB) {
+    return {track, s.c, s.h, s.r, s.n, occurrence, kind, positionA, positionB, {}, 0, -1, {}};
 }
 
 // Compares the data of two sectors of one ID and length: the bytes that
@@ -142,16 +142,16 @@ bool CompareTrack(D88File& a, D88File& b, int track, int countA, int countB, boo
         occurrence = key == lastKey ? occurrence + 1 : 0;
         lastKey = key;
         if (y == nullptr || (x != nullptr && kx < ky)) {
-            note(ChangeOf(track, *x, occurrence, SectorChangeKind::kOnlyInA));
+            note(ChangeOf(track, *x, occurrence, SectorChangeKind::kOnlyInA, x->position, -1));
             ++i;
             continue;
         }
         if (x == nullptr || ky < kx) {
-            note(ChangeOf(track, *y, occurrence, SectorChangeKind::kOnlyInB));
+            note(ChangeOf(track, *y, occurrence, SectorChangeKind::kOnlyInB, -1, y->position));
             ++j;
             continue;
         }
-        SectorChange change = ChangeOf(track, *x, occurrence, SectorChangeKind::kOther);
+        SectorChange change = ChangeOf(track, *x, occurrence, SectorChangeKind::kOther, x->position, y->position);
         const MarkChange marks[] = {{"status", x->status, y->status},    {"deleted", x->deleted, y->deleted},
                                     {"density", x->density, y->density}, {"size", x->dataSize, y->dataSize},
                                     {"present", x->present, y->present}};
@@ -244,4 +244,115 @@ DiskDiff DiffDisks(D88File& a, int diskA, D88File& b, int diskB, bool runs, Diff
     }
     diff.summary = diff.tracksDiffering == 0 ? DiffSummary::kSameData : DiffSummary::kDifferent;
     return diff;
+}
+
+const char* PairWord(const DiskPair& pair) {
+    return pair.a < 0 ? "only-in-b" : pair.b < 0 ? "only-in-a" : pair.diff.stopped ? "stopped" : DiffSummaryName(pair.diff.summary);
+}
+
+FileDiff DiffFiles(D88File& a, int diskA, D88File& b, int diskB, bool runs) {
+    static DiffScratch scratch;
+    BeginDiff(a, b, &scratch);
+    FileDiff file = {"same-bytes", false, 0, false, {}};
+    file.byDisk = diskA < 0 && diskB < 0 && (a.GetDiskCount() > 1 || b.GetDiskCount() > 1);
+    const int count = file.byDisk ? std::max(a.GetDiskCount(), b.GetDiskCount()) : 1;
+    bool sameBytes = true;
+    for (int disk = 0; disk < count && !file.stopped; ++disk) {
+        const int da = file.byDisk ? (disk < a.GetDiskCount() ? disk : -1) : std::max(diskA, 0);
+        const int db = file.byDisk ? (disk < b.GetDiskCount() ? disk : -1) : std::max(diskB, 0);
+        DiskPair pair = {da, db, {}};
+        if (da >= 0 && db >= 0) {
+            pair.diff = DiffDisks(a, da, b, db, runs, &scratch);
+            file.stopped = pair.diff.stopped;
+        }
+        const bool differs = da < 0 || db < 0 || pair.diff.summary == DiffSummary::kDifferent;
+        file.differing += differs ? 1 : 0;
+        sameBytes = sameBytes && !differs && pair.diff.summary == DiffSummary::kSameBytes;
+        file.pairs.push_back(pair);
+    }
+    file.summary = file.stopped ? "stopped" : file.differing > 0 ? "different" : sameBytes ? "same-bytes" : "same-data";
+    return file;
+}
+
+namespace {
+
+void WriteIntArray(FILE* out, const std::vector<int>& values) {
+    fputc('[', out);
+    for (size_t i = 0; i < values.size(); ++i) {
+        fprintf(out, "%s%d", i == 0 ? "" : ",", values[i]);
+    }
+    fputc(']', out);
+}
+
+void WriteHex(FILE* out, const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes) {
+        fprintf(out, "%02X", byte);
+    }
+}
+
+void WriteNumberOrNull(FILE* out, int value) {
+    value < 0 ? fputs("null", out) : fprintf(out, "%d", value);
+}
+
+void WritePairJson(FILE* out, const DiskPair& pair) {
+    const DiskDiff& d = pair.diff;
+    fputs("{\"a\":", out);
+    WriteNumberOrNull(out, pair.a);
+    fputs(",\"b\":", out);
+    WriteNumberOrNull(out, pair.b);
+    fprintf(out, ",\"summary\":\"%s\"", PairWord(pair));
+    if (pair.a < 0 || pair.b < 0) {
+        fputc('}', out);
+        return;
+    }
+    fprintf(out, ",\"stopped\":%s,\"tracks\":%d,\"sectors\":%d,\"bytes\":%lld,\"header\":[", d.stopped ? "true" : "false",
+            d.tracksDiffering, d.sectorsDiffering, static_cast<long long>(d.bytesDiffering));
+    for (size_t i = 0; i < d.header.size(); ++i) {
+        const HeaderChange& h = d.header[i];
+        fprintf(out, "%s{\"field\":\"%s\",\"a\":\"", i == 0 ? "" : ",", h.field);
+        PrintEscaped(out, h.a.c_str(), true);
+        fputs("\",\"b\":\"", out);
+        PrintEscaped(out, h.b.c_str(), true);
+        fputs("\"}", out);
+    }
+    fputs("],\"tracksOnlyInA\":", out);
+    WriteIntArray(out, d.tracksOnlyInA);
+    fputs(",\"tracksOnlyInB\":", out);
+    WriteIntArray(out, d.tracksOnlyInB);
+    fputs(",\"sectorChanges\":[", out);
+    for (size_t i = 0; i < d.sectors.size(); ++i) {
+        const SectorChange& s = d.sectors[i];
+        fprintf(out, "%s{\"track\":%d,\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"occurrence\":%d,\"change\":\"%s\",\"positionA\":",
+                i == 0 ? "" : ",", s.track, s.c, s.h, s.r, s.n, s.occurrence, SectorChangeKindName(s.kind));
+        WriteNumberOrNull(out, s.positionA);
+        fputs(",\"positionB\":", out);
+        WriteNumberOrNull(out, s.positionB);
+        fputs(",\"marks\":[", out);
+        for (size_t k = 0; k < s.marks.size(); ++k) {
+            fprintf(out, "%s{\"field\":\"%s\",\"a\":%d,\"b\":%d}", k == 0 ? "" : ",", s.marks[k].field, s.marks[k].a, s.marks[k].b);
+        }
+        fprintf(out, "],\"bytes\":%d,\"first\":", s.bytesDiffering);
+        WriteNumberOrNull(out, s.firstDiffering);
+        fputs(",\"runs\":[", out);
+        for (size_t k = 0; k < s.runs.size(); ++k) {
+            fprintf(out, "%s{\"at\":%d,\"a\":\"", k == 0 ? "" : ",", s.runs[k].at);
+            WriteHex(out, s.runs[k].a);
+            fputs("\",\"b\":\"", out);
+            WriteHex(out, s.runs[k].b);
+            fputs("\"}", out);
+        }
+        fputs("]}", out);
+    }
+    fputs("]}", out);
+}
+
+}  // namespace
+
+void WriteDiffJson(FILE* out, const FileDiff& diff) {
+    fprintf(out, "{\"summary\":\"%s\",\"disks\":[", diff.summary);
+    for (size_t i = 0; i < diff.pairs.size(); ++i) {
+        fputs(i == 0 ? "" : ",", out);
+        WritePairJson(out, diff.pairs[i]);
+    }
+    fputs("]}\n", out);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct SectorChange {
     uint8_t c, h, r, n;
     int occurrence;  // 0 for the first sector of its ID in the track
     SectorChangeKind kind;
+    int positionA;  // where the sector stands in A's track, 0 for the first; -1 in B only
+    int positionB;
     std::vector<MarkChange> marks;
     int bytesDiffering;        // of data of the same length in both
     int firstDiffering;        // the offset of the first of them, -1 when none
@@ -82,6 +85,33 @@ struct DiffScratch {
     int64_t headersLeftB;
     int64_t dataLeft;
 };
+
+// Two files compared: the disks asked for, or with none asked for and a
+// file of several disks, disk by disk.
+struct DiskPair {
+    int a;  // the disk of A, -1 when only B has one of this index
+    int b;  // the disk of B, -1 when only A has one
+    DiskDiff diff;
+};
+struct FileDiff {
+    const char* summary;  // "same-bytes", "same-data", "different", or "stopped"
+    bool byDisk;          // disk by disk
+    int differing;        // pairs that differ, a disk one file lacks among them
+    bool stopped;         // a pair stopped at a bound, and none after it was compared
+    std::vector<DiskPair> pairs;
+};
+
+// A pair's word: its summary, "only-in-a" or "only-in-b" for a disk one file
+// lacks, or "stopped".
+const char* PairWord(const DiskPair& pair);
+
+// Compares disk `diskA` of `a` with `diskB` of `b`, either -1 for "not
+// asked for": disk 0, or with both -1 and a file of several disks, each disk
+// with the disk of its index. With `runs`, every run of differing bytes.
+FileDiff DiffFiles(dorvak::D88File& a, int diskA, dorvak::D88File& b, int diskB, bool runs);
+
+// The comparison as one JSON document, what d88 diff --json writes.
+void WriteDiffJson(FILE* out, const FileDiff& diff);
 
 // Starts the comparisons of the disks of two files: each file's walks read
 // at most the header bound of its size, as d88ls's do, and the sectors'

@@ -106,21 +106,6 @@ bool OpenSide(const Side& side, D88File& image) {
     return true;
 }
 
-// One pair of disks compared, or a disk of one file that the other lacks.
-struct Pair {
-    int a;  // -1 when only B has the disk
-    int b;  // -1 when only A has it
-    DiskDiff diff;
-};
-
-// A pair's word: its summary, or that a file has that disk alone, or that
-// the walks stopped at a bound before the comparison was done.
-const char* PairWord(const Pair& pair) {
-    return pair.a < 0 ? "only-in-b" : pair.b < 0 ? "only-in-a" : pair.diff.stopped ? "stopped" : DiffSummaryName(pair.diff.summary);
-}
-
-bool PairDiffers(const Pair& pair) { return pair.a < 0 || pair.b < 0 || pair.diff.summary == DiffSummary::kDifferent; }
-
 std::string Counted(int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -139,7 +124,7 @@ void PrintHexBytes(const std::vector<uint8_t>& bytes, const char* between) {
 }
 
 // The lines of one pair of disks, each after `lead`.
-void PrintPairText(const Pair& pair, const std::string& lead) {
+void PrintPairText(const DiskPair& pair, const std::string& lead) {
     const DiskDiff& d = pair.diff;
     if (pair.a < 0 || pair.b < 0 || d.summary == DiffSummary::kSameBytes) {
         printf("%s%s\n", lead.c_str(), PairWord(pair));
@@ -200,62 +185,6 @@ void PrintPairText(const Pair& pair, const std::string& lead) {
     }
 }
 
-void PrintIntArray(const std::vector<int>& values) {
-    fputc('[', stdout);
-    for (size_t i = 0; i < values.size(); ++i) {
-        printf("%s%d", i == 0 ? "" : ",", values[i]);
-    }
-    fputc(']', stdout);
-}
-
-void PrintPairJson(const Pair& pair) {
-    const DiskDiff& d = pair.diff;
-    printf("{\"a\":");
-    pair.a < 0 ? printf("null") : printf("%d", pair.a);
-    printf(",\"b\":");
-    pair.b < 0 ? printf("null") : printf("%d", pair.b);
-    printf(",\"summary\":\"%s\"", PairWord(pair));
-    if (pair.a < 0 || pair.b < 0) {
-        fputc('}', stdout);
-        return;
-    }
-    printf(",\"stopped\":%s,\"tracks\":%d,\"sectors\":%d,\"bytes\":%lld,\"header\":[", d.stopped ? "true" : "false",
-           d.tracksDiffering, d.sectorsDiffering, static_cast<long long>(d.bytesDiffering));
-    for (size_t i = 0; i < d.header.size(); ++i) {
-        const HeaderChange& h = d.header[i];
-        printf("%s{\"field\":\"%s\",\"a\":\"", i == 0 ? "" : ",", h.field);
-        PrintEscaped(stdout, h.a.c_str(), true);
-        fputs("\",\"b\":\"", stdout);
-        PrintEscaped(stdout, h.b.c_str(), true);
-        fputs("\"}", stdout);
-    }
-    printf("],\"tracksOnlyInA\":");
-    PrintIntArray(d.tracksOnlyInA);
-    printf(",\"tracksOnlyInB\":");
-    PrintIntArray(d.tracksOnlyInB);
-    printf(",\"sectorChanges\":[");
-    for (size_t i = 0; i < d.sectors.size(); ++i) {
-        const SectorChange& s = d.sectors[i];
-        printf("%s{\"track\":%d,\"c\":%d,\"h\":%d,\"r\":%d,\"n\":%d,\"occurrence\":%d,\"change\":\"%s\",\"marks\":[", i == 0 ? "" : ",",
-               s.track, s.c, s.h, s.r, s.n, s.occurrence, SectorChangeKindName(s.kind));
-        for (size_t k = 0; k < s.marks.size(); ++k) {
-            printf("%s{\"field\":\"%s\",\"a\":%d,\"b\":%d}", k == 0 ? "" : ",", s.marks[k].field, s.marks[k].a, s.marks[k].b);
-        }
-        printf("],\"bytes\":%d,\"first\":", s.bytesDiffering);
-        s.firstDiffering < 0 ? printf("null") : printf("%d", s.firstDiffering);
-        printf(",\"runs\":[");
-        for (size_t k = 0; k < s.runs.size(); ++k) {
-            printf("%s{\"at\":%d,\"a\":\"", k == 0 ? "" : ",", s.runs[k].at);
-            PrintHexBytes(s.runs[k].a, "");
-            fputs("\",\"b\":\"", stdout);
-            PrintHexBytes(s.runs[k].b, "");
-            fputs("\"}", stdout);
-        }
-        fputs("]}", stdout);
-    }
-    fputs("]}", stdout);
-}
-
 }  // namespace
 
 int RunDiff(int argc, char** argv) {
@@ -276,56 +205,27 @@ int RunDiff(int argc, char** argv) {
     if (!OpenSide(sideA, *a) || !OpenSide(sideB, *b)) {
         return 2;
     }
-    auto scratch = std::make_unique<DiffScratch>();
-    BeginDiff(*a, *b, scratch.get());
-    // The disks given, or disk 0 of each; files of several disks with none
-    // given disk by disk, a disk that one lacks said.
-    std::vector<Pair> pairs;
-    const bool byDisk = sideA.disk < 0 && sideB.disk < 0 && (a->GetDiskCount() > 1 || b->GetDiskCount() > 1);
-    const int count = byDisk ? std::max(a->GetDiskCount(), b->GetDiskCount()) : 1;
-    bool stopped = false;
-    for (int disk = 0; disk < count && !stopped; ++disk) {
-        const int da = byDisk ? (disk < a->GetDiskCount() ? disk : -1) : std::max(sideA.disk, 0);
-        const int db = byDisk ? (disk < b->GetDiskCount() ? disk : -1) : std::max(sideB.disk, 0);
-        Pair pair = {da, db, {}};
-        if (da >= 0 && db >= 0) {
-            pair.diff = DiffDisks(*a, da, *b, db, options.bytes, scratch.get());
-            stopped = pair.diff.stopped;
-        }
-        pairs.push_back(pair);
-    }
-    int differing = 0;
-    bool allSameBytes = true;
-    for (const Pair& pair : pairs) {
-        differing += PairDiffers(pair) ? 1 : 0;
-        allSameBytes = allSameBytes && !PairDiffers(pair) && pair.diff.summary == DiffSummary::kSameBytes;
-    }
-    const char* word = stopped ? "stopped" : differing > 0 ? "different" : allSameBytes ? "same-bytes" : "same-data";
+    const FileDiff diff = DiffFiles(*a, sideA.disk, *b, sideB.disk, options.bytes);
     if (options.json) {
-        printf("{\"summary\":\"%s\",\"disks\":[", word);
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            fputs(i == 0 ? "" : ",", stdout);
-            PrintPairJson(pairs[i]);
-        }
-        fputs("]}\n", stdout);
-    } else if (!byDisk) {
-        PrintPairText(pairs[0], "");
+        WriteDiffJson(stdout, diff);
+    } else if (!diff.byDisk) {
+        PrintPairText(diff.pairs[0], "");
     } else {
-        printf("%s", word);
-        if (differing > 0 && !stopped) {
-            printf(": %s of %d differ", Counted(differing, "disk", "disks").c_str(), count);
+        printf("%s", diff.summary);
+        if (diff.differing > 0 && !diff.stopped) {
+            printf(": %s of %d differ", Counted(diff.differing, "disk", "disks").c_str(), static_cast<int>(diff.pairs.size()));
         }
         fputc('\n', stdout);
-        for (const Pair& pair : pairs) {
+        for (const DiskPair& pair : diff.pairs) {
             PrintPairText(pair, "disk " + std::to_string(pair.a < 0 ? pair.b : pair.a) + ": ");
         }
     }
-    if (stopped) {
+    if (diff.stopped) {
         fprintf(stderr, "%s: the walks of the disks pass the bound of what a file of their size is read for; compared no further\n",
                 program);
     }
     if (!FlushOutput(program, "comparison")) {
         return 2;
     }
-    return stopped ? 2 : differing > 0 ? 1 : 0;
+    return diff.stopped ? 2 : diff.differing > 0 ? 1 : 0;
 }
