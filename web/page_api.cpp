@@ -2,7 +2,8 @@
 // run in the page's worker: the disks of an image, the listing of one disk
 // as d88ls writes it, where the cut plan's sectors are on a disk and what
 // the disk is against the layout the cut reads, the cut as dorvak makes it,
-// and the bytes of one stored sector or of a whole track. The image and the
+// and the bytes of one stored sector or of a whole track; and the comparison
+// of a disk with one of a second file, as d88 diff makes it. The image and the
 // pieces live in emscripten's in-memory file system; the reader of the
 // listings, the plan and the bytes is opened once for each file
 // (dorvak_open), and dorvak's cut and d88ls's hashes open it as those
@@ -18,6 +19,7 @@
 #include "cut_plan.h"
 #include "d88_file.h"
 #include "d88ls.h"
+#include "diff.h"
 #include "dorvak.h"
 #include "fix.h"
 #include "messages.h"
@@ -106,7 +108,11 @@ char* Collect(Write write) {
 // The reader of the file in hand, from dorvak_open on.
 D88File g_reader;
 
-// The data of the sector dorvak_sector read last.
+// The reader of the file the one in hand is compared with, from
+// dorvak_compare_open on.
+D88File g_other;
+
+// The data of the sector dorvak_sector or dorvak_compare_sector read last.
 unsigned char g_sector[65535];
 
 // The data of the track dorvak_track read last, each header's after the one
@@ -334,6 +340,33 @@ EMSCRIPTEN_KEEPALIVE int dorvak_sector(int disk, int track, int position) {
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned char* dorvak_sector_data() { return g_sector; }
+
+// Opens the image at `path` as the file to compare the one in hand with;
+// returns how many disks it holds, 0 when it holds none or did not open.
+EMSCRIPTEN_KEEPALIVE int dorvak_compare_open(const char* path) {
+    return g_other.Open(path) && g_other.JudgeDiskPresence() == DiskPresence::kHoldsDisk ? g_other.GetDiskCount() : 0;
+}
+
+// d88 diff --json --bytes of the file in hand's disk `disk` and the other
+// file's disk `other`; -1 for either is as d88 diff takes a file with no
+// disk named.
+EMSCRIPTEN_KEEPALIVE char* dorvak_diff(int disk, int other) {
+    return Collect([disk, other](FILE* out) { WriteDiffJson(out, DiffFiles(g_reader, disk, g_other, other, true)); });
+}
+
+// d88ls --json of disk `disk` of the other file.
+EMSCRIPTEN_KEEPALIVE char* dorvak_compare_listing(int disk) {
+    return Collect([disk](FILE* out) { WriteListing(out, g_other, {disk, false, true, false}); });
+}
+
+// Reads the data of the stored sector at `position` of `track` of disk
+// `disk` of the other file, as dorvak_sector does of the file in hand.
+EMSCRIPTEN_KEEPALIVE int dorvak_compare_sector(int disk, int track, int position) {
+    if (!g_other.SelectDisk(disk)) {
+        return -1;
+    }
+    return g_other.ReadSectorAt(track, position, g_sector, sizeof g_sector);
+}
 
 // Reads the data of the first `count` stored sectors of `track` of disk
 // `disk` in one walk; returns how many the walk has (dorvak_track_data and

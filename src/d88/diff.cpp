@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "../image/d88_layout.h"
 #include "disk_hashes.h"
@@ -251,8 +252,9 @@ const char* PairWord(const DiskPair& pair) {
 }
 
 FileDiff DiffFiles(D88File& a, int diskA, D88File& b, int diskB, bool runs) {
-    static DiffScratch scratch;
-    BeginDiff(a, b, &scratch);
+    // A track's records of both disks are several MiB: made for the comparison.
+    const std::unique_ptr<DiffScratch> scratch = std::make_unique<DiffScratch>();
+    BeginDiff(a, b, scratch.get());
     FileDiff file = {"same-bytes", false, 0, false, {}};
     file.byDisk = diskA < 0 && diskB < 0 && (a.GetDiskCount() > 1 || b.GetDiskCount() > 1);
     const int count = file.byDisk ? std::max(a.GetDiskCount(), b.GetDiskCount()) : 1;
@@ -262,7 +264,7 @@ FileDiff DiffFiles(D88File& a, int diskA, D88File& b, int diskB, bool runs) {
         const int db = file.byDisk ? (disk < b.GetDiskCount() ? disk : -1) : std::max(diskB, 0);
         DiskPair pair = {da, db, {}};
         if (da >= 0 && db >= 0) {
-            pair.diff = DiffDisks(a, da, b, db, runs, &scratch);
+            pair.diff = DiffDisks(a, da, b, db, runs, scratch.get());
             file.stopped = pair.diff.stopped;
         }
         const bool differs = da < 0 || db < 0 || pair.diff.summary == DiffSummary::kDifferent;

@@ -10,6 +10,7 @@ import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
 import { say, summarize } from "./summary.js";
 import { clearWhole, offerWhole } from "./whole.js";
 import { startLanguage } from "./language.js";
+import { clearCompare, showCompare, showCompareBytes, startCompare } from "./compare.js";
 import { makeSpareWorker, start } from "./run.js";
 import { findElements, state, ui } from "./state.js";
 
@@ -17,6 +18,7 @@ import { findElements, state, ui } from "./state.js";
 // file's bytes, the line at the map's foot, a search's hits.
 function putAwayViews() {
   closeSector(false);
+  clearCompare();
   ui.detail.textContent = words.detailStart;
   putAwayHits();
 }
@@ -49,6 +51,7 @@ function received(run, data) {
     const started = performance.now();
     const first = run.map.listing === null;
     if (!first) putAwayViews();
+    run.compare = null;
     run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingText: data.listingText, listingJson: data.listingJson,
                 plan: data.plan, flat: data.flat };
     drawMap(run, () => {
@@ -81,6 +84,12 @@ function received(run, data) {
     showSector(run, data);
   } else if (data.kind === "found") {
     showHits(run, data);
+  } else if (data.kind === "compared") {
+    showCompare(run, data);
+    // For the tests: how many comparisons have been shown.
+    document.body.dataset.compared = Number(document.body.dataset.compared || 0) + 1;
+  } else if (data.kind === "compareSector") {
+    showCompareBytes(run, data);
   }
 }
 
@@ -100,6 +109,7 @@ function showAgain() {
   summarize(run);
   showHashes(run.hashes || null);
   if (run.whole) offerWhole(run, run.whole);
+  if (run.compare) showCompare(run, run.compare);
 }
 
 function finished(run, status) {
@@ -147,6 +157,7 @@ function startPage() {
   startMap();
   startBytes();
   startSearch();
+  startCompare();
 
   // Before a file is read there are no files to skip to: the link goes to the picker.
   document.querySelector("a.skip").addEventListener("click", (event) => {

@@ -2,7 +2,8 @@
 const kIds = ["drop", "picker", "message", "result", "summary", "disk", "cut-chosen", "detail", "map", "sector",
   "listing-links", "files-of", "zip", "files", "disks", "find-form", "find", "find-as", "found", "hits", "console", "hashes",
   "copied", "heard", "sector-bytes", "close-sector", "whole-image", "fix-lines",
-  "flat-image", "flat-lines"];
+  "flat-image", "flat-lines", "compare-side", "compare-picker", "compare-summary", "compare-lines", "compare-view",
+  "compare-map", "compare-bytes"];
 
 export const ui = {};
 

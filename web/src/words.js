@@ -221,6 +221,39 @@ const en = {
   tooLarge: (name, size) => `${name} is ${size} bytes: the page reads files of less than 2 GiB. ` +
     "The dorvak command cuts a file of any size.",
   onlyFirst: (count, dropped, name) => `${count} files were ${dropped ? "dropped" : "chosen"}; only the first, ${name}, is read.`,
+
+  // The comparison with a second file, as d88 diff makes it.
+  compareHeading: "Compare",
+  compareWith: "Compare the disk shown with a disk of another D88 file: ",
+  compareLegend: {
+    same: "the same",
+    "only-a": "only in this file",
+    "only-b": "only in the other",
+    "other-data": "other data",
+    "other-marks": "other marks or size",
+  },
+  compareMapLabel: "Comparison map: a row per track, a cell per sector of either disk",
+  compareWords: {
+    "same-bytes": "the same bytes",
+    "same-data": "the same data: only the header or the order in the file differs",
+    different: "different",
+    stopped: "not compared to the end: the walks passed the bound a file of this size is read to",
+  },
+  compareSummary: (disk, name, other, word, counts) => `Disk ${disk} and disk ${other} of ${name}: ${word}` +
+    (counts ? ` (${counts.tracks} track${counts.tracks === 1 ? "" : "s"}, ${counts.sectors} sector${counts.sectors === 1 ? "" : "s"} ` +
+      `and ${counts.bytes} byte${counts.bytes === 1 ? "" : "s"} differ).` : "."),
+  compareNotOpened: (name) => `${name} holds no D88 disk to compare with.`,
+  compareFields: { name: "name", media: "media byte", "write-protect": "write-protect byte", size: "size",
+    "track-table": "track-table length" },
+  compareHeader: (field, a, b) => `The ${field}: ${a} here, ${b} in the other file.`,
+  compareTrackOnly: (track, here) => `Track ${track} is only ${here ? "in this file" : "in the other file"}.`,
+  compareTrack: (track) => `track ${track}`,
+  compareCell: (id, kind) => `sector ${id}: ${kind}`,
+  compareBytesHeading: (track, id, kind, marks) => `Track ${track}, sector ${id}: ${[kind, ...marks].join(", ")}. ` +
+    "Differing bytes are marked.",
+  compareColumns: ["Offset", "This file", "The other"],
+  compareMark: (field, a, b) => `${field} ${a} here, ${b} there`,
+  compareMarkFields: { status: "status", deleted: "deleted mark", density: "density", size: "data size", present: "bytes held" },
 };
 
 // Why a search found nothing, in Japanese, for each way the reader says a
@@ -441,6 +474,37 @@ const ja = {
   tooLarge: (name, size) => `${name} は ${size} バイトです。このページで読めるのは 2 GiB 未満のファイルです。` +
     "dorvak コマンドならどの大きさのファイルでも切り出せます。",
   onlyFirst: (count, dropped, name) => `${count} 個のファイルが${dropped ? "ドロップ" : "選択"}されました。最初の ${name} だけを読みます。`,
+
+  compareHeading: "比較",
+  compareWith: "表示中のディスクを別の D88 ファイルのディスクと比べる: ",
+  compareLegend: {
+    same: "同じ",
+    "only-a": "このファイルだけにある",
+    "only-b": "もう一方だけにある",
+    "other-data": "データが違う",
+    "other-marks": "マークかサイズが違う",
+  },
+  compareMapLabel: "比較マップ: 1 行が 1 トラック、1 セルがどちらかのディスクの 1 セクタ",
+  compareWords: {
+    "same-bytes": "バイト列が同じです",
+    "same-data": "データが同じです (ヘッダかファイル内の順序だけが違います)",
+    different: "違います",
+    stopped: "最後まで比べられませんでした (このサイズのファイルを読む上限を超えました)",
+  },
+  compareSummary: (disk, name, other, word, counts) => `ディスク ${disk} と ${name} のディスク ${other} は、${word}` +
+    (counts ? ` (違うのは ${counts.tracks} トラック、${counts.sectors} セクタ、${counts.bytes} バイト)。` : "。"),
+  compareNotOpened: (name) => `${name} には比べられる D88 ディスクがありません。`,
+  compareFields: { name: "名前", media: "メディアバイト", "write-protect": "ライトプロテクトバイト", size: "サイズ",
+    "track-table": "トラックテーブルの長さ" },
+  compareHeader: (field, a, b) => `${field}: このファイルは ${a}、もう一方は ${b}。`,
+  compareTrackOnly: (track, here) => `トラック ${track} は${here ? "このファイル" : "もう一方のファイル"}だけにあります。`,
+  compareTrack: (track) => `トラック ${track}`,
+  compareCell: (id, kind) => `セクタ ${id}: ${kind}`,
+  compareBytesHeading: (track, id, kind, marks) => `トラック ${track}、セクタ ${id}: ${[kind, ...marks].join("、")}。` +
+    "違うバイトに印を付けています。",
+  compareColumns: ["オフセット", "このファイル", "もう一方"],
+  compareMark: (field, a, b) => `${field}がこちらは ${a}、もう一方は ${b}`,
+  compareMarkFields: { status: "ステータス", deleted: "削除マーク", density: "密度", size: "データサイズ", present: "ファイル内のバイト数" },
 };
 
 // Every table, by language.

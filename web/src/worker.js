@@ -106,10 +106,37 @@ onmessage = async ({ data }) => {
     const bytes = sectorBytes(Module, data.disk, data.track, data.position);
     postMessage({ kind: "sector", run: data.run, request: data, length: bytes === null ? -1 : bytes.length,
                   bytes: bytes || new Uint8Array(0) });
+  } else if (data.kind === "compare") {
+    postMessage({ kind: "compared", run: data.run, ...compare(Module, data) });
+  } else if (data.kind === "compareSector") {
+    const a = data.positionA === null ? null : sectorBytes(Module, data.disk, data.track, data.positionA);
+    const b = data.positionB === null ? null : otherSectorBytes(Module, data.otherDisk, data.track, data.positionB);
+    postMessage({ kind: "compareSector", run: data.run, request: data, a: a || new Uint8Array(0), b: b || new Uint8Array(0) });
   } else if (data.kind === "find") {
     postMessage({ kind: "found", run: data.run, request: data, ...findBytes(Module, data.disk, data.pattern) });
   }
 };
+
+// The disk shown compared with a disk of another file, as d88 diff --json
+// --bytes compares them: with the disk of the same number, or disk 0 where
+// the other file has fewer; and the listing of that disk.
+const other = "/other.d88";
+function compare(Module, data) {
+  Module.FS.writeFile(other, data.bytes);
+  const disks = Module.ccall("dorvak_compare_open", "number", ["string"], [other]);
+  if (disks === 0) return { name: data.name, opened: false };
+  const otherDisk = data.disk < disks ? data.disk : 0;
+  return { name: data.name, opened: true, disk: data.disk, otherDisk,
+           diff: text(Module, "dorvak_diff", ["number", "number"], [data.disk, otherDisk]),
+           otherListing: text(Module, "dorvak_compare_listing", ["number"], [otherDisk]) };
+}
+
+// The data of the stored sector at `position` of `track` of the other file, or null.
+function otherSectorBytes(Module, disk, track, position) {
+  const length = Module.ccall("dorvak_compare_sector", "number", ["number", "number", "number"], [disk, track, position]);
+  const at = Module.ccall("dorvak_sector_data", "number", [], []);
+  return length < 0 ? null : Module.HEAPU8.slice(at, at + length);
+}
 
 // The data of the stored sector at `position` of `track`, or null.
 function sectorBytes(Module, disk, track, position) {
