@@ -10,15 +10,19 @@ import { state, ui } from "./state.js";
 // A sector's ID as d88 diff writes it: (C,H,R,N), and #2 on for a second of one ID.
 const idOf = (s, occurrence) => `(${s.c},${s.h},${s.r},${s.n})${occurrence > 0 ? `#${occurrence + 1}` : ""}`;
 
+// Compares the disk `run` shows with a disk of `file`.
+export function compareWith(run, file) {
+  if (!run.map || !run.map.listing) return;
+  file.arrayBuffer().then((buffer) => {
+    if (state.current === run) ask(run, { kind: "compare", name: file.name, bytes: new Uint8Array(buffer), disk: run.map.disk });
+  });
+}
+
 export function startCompare() {
   ui.comparePicker.addEventListener("change", () => {
     const file = ui.comparePicker.files[0];
     ui.comparePicker.value = "";
-    const run = state.current;
-    if (!file || !run || !run.map || !run.map.listing) return;
-    file.arrayBuffer().then((buffer) => {
-      if (state.current === run) ask(run, { kind: "compare", name: file.name, bytes: new Uint8Array(buffer), disk: run.map.disk });
-    });
+    if (file && state.current) compareWith(state.current, file);
   });
   ui.compareMap.addEventListener("click", (event) => {
     const cell = event.target.closest("button.cell");

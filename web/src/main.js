@@ -10,7 +10,7 @@ import { offerCutOf, showDisks, showDiskTable } from "./disks.js";
 import { say, summarize } from "./summary.js";
 import { clearWhole, offerWhole } from "./whole.js";
 import { startLanguage } from "./language.js";
-import { clearCompare, showCompare, showCompareBytes, startCompare } from "./compare.js";
+import { clearCompare, compareWith, showCompare, showCompareBytes, startCompare } from "./compare.js";
 import { makeSpareWorker, start } from "./run.js";
 import { findElements, state, ui } from "./state.js";
 
@@ -57,6 +57,8 @@ function received(run, data) {
     drawMap(run, () => {
       if (first) {
         finished(run, run.cut.status);
+        // Of two files given at once, the second is compared with the first.
+        if (run.second) compareWith(run, run.second);
         return;
       }
       offerCutOf(run);
@@ -145,7 +147,9 @@ function take(files, how) {
     say(words.notRead(failed.file.name, event.message), true);
     finished(failed, -1);
   });
-  run.note = files.length > 1 ? words.onlyFirst(files.length, how === "dropped", files[0].name) : "";
+  run.second = files.length === 2 ? files[1] : null;
+  run.note = files.length === 2 ? words.compareSecond(files[0].name, files[1].name)
+    : files.length > 2 ? words.onlyFirst(files.length, how === "dropped", files[0].name) : "";
   say(words.reading(files[0].name));
 }
 

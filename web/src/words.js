@@ -221,6 +221,7 @@ const en = {
   tooLarge: (name, size) => `${name} is ${size} bytes: the page reads files of less than 2 GiB. ` +
     "The dorvak command cuts a file of any size.",
   onlyFirst: (count, dropped, name) => `${count} files were ${dropped ? "dropped" : "chosen"}; only the first, ${name}, is read.`,
+  compareSecond: (first, second) => `Two files: ${first} is read, and ${second} is compared with it under "Compare".`,
 
   // The comparison with a second file, as d88 diff makes it.
   compareHeading: "Compare",
@@ -474,6 +475,7 @@ const ja = {
   tooLarge: (name, size) => `${name} は ${size} バイトです。このページで読めるのは 2 GiB 未満のファイルです。` +
     "dorvak コマンドならどの大きさのファイルでも切り出せます。",
   onlyFirst: (count, dropped, name) => `${count} 個のファイルが${dropped ? "ドロップ" : "選択"}されました。最初の ${name} だけを読みます。`,
+  compareSecond: (first, second) => `2 個のファイル: ${first} を読み、${second} を「比較」でこれと比べます。`,
 
   compareHeading: "比較",
   compareWith: "表示中のディスクを別の D88 ファイルのディスクと比べる: ",

@@ -107,6 +107,15 @@ describe("the comparison with another file, as d88 diff makes it", () => {
     const hex = (byte) => byte.toString(16).padStart(2, "0");
     assert.deepEqual(marked, [hex(b[data + 0x21] ^ 0x5a), hex(b[data + 0x22] ^ 0x5a), hex(b[data + 0x21]), hex(b[data + 0x22])]);
     assert.equal(await tab.$$eval("#compare-bytes tbody tr", (rows) => rows.length), 16);
+    // Three files at once: the first is read, and no other compared.
+    await tab.evaluate(() => {
+      const transfer = new DataTransfer();
+      for (const name of ["one.d88", "two.d88", "three.d88"]) transfer.items.add(new File([new Uint8Array(10)], name));
+      document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    await tab.waitForSelector(`body[data-run="${++tab.runs}"]`);
+    assert.match(await tab.textContent("#message"), new RegExp(`${w.onlyFirst(3, true, "one.d88").replace(/[.()]/g, "\\$&")}$`));
+    await drop(tab, writeImage("bytes-a.d88", base()));
     await compare(tab, writeImage("nothing.d88", Buffer.alloc(10)));
     assert.equal(await tab.textContent("#compare-summary"), w.compareNotOpened("nothing.d88"));
     assert.equal(await tab.isHidden("#compare-view"), true);

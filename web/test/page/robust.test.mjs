@@ -64,7 +64,10 @@ describe("never frozen, never raced: crafted files, newer files, several at once
     tab.runs += 2;
     await tab.waitForSelector(`body[data-run="${tab.runs}"]`);
     const message = await tab.textContent("#message");
-    assert.equal(message, `${w.lead("sample.d88", 1, false)} ${w.onlyFirst(2, true, "sample.d88")}`);
+    assert.equal(message, `${w.lead("sample.d88", 1, false)} ${w.compareSecond("sample.d88", "other.d88")}`);
+    // The second of two is compared with the first.
+    await tab.waitForSelector("#compare-side[data-diff]");
+    assert.equal(JSON.parse(await tab.$eval("#compare-side", (side) => side.dataset.diff)).summary, "same-bytes");
     await expectSameFiles(tab, cutNatively(sample), "the newer file");
     await tab.waitForTimeout(300);
     assert.match(await tab.textContent("#message"), /^sample\.d88/, "the older file never comes back");
