@@ -112,6 +112,8 @@ export function closeSector(back = true) {
   ui.sector.hidden = true;
   ui.work.classList.remove("reading");
   ui.sectorBytes.replaceChildren();
+  // The line that said where the bytes are goes with them.
+  if (wasOpen) ui.detail.textContent = words.detailStart;
   const to = ui.sector.returnTo && ui.sector.returnTo.isConnected ? ui.sector.returnTo : ui.map.querySelector('.cell[tabindex="0"]');
   ui.sector.returnTo = null;
   if (back && wasOpen && to) to.focus();

@@ -123,23 +123,23 @@ const en = {
   missingName: (step, track, why, state) => `R ${step.r}: (${step.c},${step.h},${step.r},${step.n}) in track ${track}: ` +
     `${step.cut} needs it; not found: ${why}; ${state}`,
   noBytes: "no bytes to show.",
-  notOnDisk: "This sector is not on the disk: no bytes to show; Escape returns to the map.",
+  notOnDisk: "This sector is not on the disk: no bytes to show; Esc returns to the map.",
   outlined: (name, count, mapDisk, cutDisk) => `${name}: ${count} sector${count === 1 ? "" : "s"} outlined in orange` +
     (mapDisk === cutDisk ? "." : ` (the map shows disk ${mapDisk}, the files are of disk ${cutDisk}).`),
 
   // The bytes.
   bytesColumns: ["offset", "hex", "ASCII", "Shift-JIS"],
-  sectorHeading: (at, s, stored, sizeOfN, inFile, status, state, marks) => `Track ${at.track}, sector ${at.position + 1}: ` +
+  sectorHeading: (at, s, stored, sizeOfN, inFile, status, state, marks) => `Track ${at.track}, ${en.ordinal(at.position + 1)} stored sector: ` +
     `ID (C ${s.c}, H ${s.h}, R ${s.r}, N ${s.n}); ${stored} bytes stored (N ${s.n} means ${sizeOfN}), ${inFile} in the file; ` +
     `status ${status}; ${state}` + (marks.length ? `; marks: ${marks.join(", ")}` : ""),
-  sectorShown: (track, stored, offset) => `The bytes of track ${track}, ${stored} stored sector, are shown below the map` +
-    (offset === null ? "" : `, the bytes found marked at offset ${offset}`) + "; Escape returns to it.",
+  sectorShown: (track, stored, offset) => `The bytes of track ${track}, ${stored} stored sector, are open` +
+    (offset === null ? "" : `, the bytes found marked at offset ${offset}`) + "; Esc returns to it.",
   fileHeading: (name, disk, length, read, last) => `${name} of disk ${disk}: ${length} bytes` +
     (read === null ? ", every one read from the disk." : `; bytes ${read} to ${last} are zeros: the cut could not read them.`),
   fileSector: (step, from) => `sector (${step.c},${step.h},${step.r},${step.n}) of track ${step.track}` +
     (from === null ? "" : `, from its byte ${from}`),
   fileZeros: (from) => `zeros from byte ${from} on: the cut could not read them`,
-  fileShown: (name) => `The bytes of ${name} are shown below the map; Escape returns to the file.`,
+  fileShown: (name) => `The bytes of ${name} are open; Esc returns to the file.`,
 
   // The disks.
   diskOption: (disk, name, size) => `${disk.index}: "${name}" ${disk.media}, ${size} bytes`,
@@ -382,22 +382,22 @@ const ja = {
   missingName: (step, track, why, state) => `R ${step.r}: トラック ${track} の (${step.c},${step.h},${step.r},${step.n}): ` +
     `${step.cut} に必要; 見つからない: ${why}; ${state}`,
   noBytes: "表示するバイトはありません。",
-  notOnDisk: "このセクタはディスクにないため、表示するバイトはありません。Escape でマップに戻ります。",
+  notOnDisk: "このセクタはディスクにないため、表示するバイトはありません。Esc キーでマップに戻ります。",
   outlined: (name, count, mapDisk, cutDisk) => `${name}: ${count} 個のセクタをオレンジの枠で示しました` +
     (mapDisk === cutDisk ? "。" : ` (マップはディスク ${mapDisk}、ファイルはディスク ${cutDisk} のものです)。`),
 
   bytesColumns: ["オフセット", "16 進", "ASCII", "シフト JIS"],
-  sectorHeading: (at, s, stored, sizeOfN, inFile, status, state, marks) => `トラック ${at.track}、セクタ ${at.position + 1}: ` +
+  sectorHeading: (at, s, stored, sizeOfN, inFile, status, state, marks) => `トラック ${at.track}、${ja.ordinal(at.position + 1)}に格納されたセクタ: ` +
     `ID (C ${s.c}、H ${s.h}、R ${s.r}、N ${s.n}); 格納 ${stored} バイト (N ${s.n} は ${sizeOfN} バイト)、ファイル内 ${inFile} バイト; ` +
     `ステータス ${status}; ${state}` + (marks.length ? `; 印: ${marks.join("、")}` : ""),
-  sectorShown: (track, stored, offset) => `トラック ${track} の ${stored}に格納されたセクタの中身をマップの下に表示しました` +
-    (offset === null ? "" : `。見つかったバイトはオフセット ${offset} に印を付けています`) + "。Escape で戻ります。",
+  sectorShown: (track, stored, offset) => `トラック ${track} の ${stored}に格納されたセクタの中身を表示しました` +
+    (offset === null ? "" : `。見つかったバイトはオフセット ${offset} に印を付けています`) + "。Esc キーで戻ります。",
   fileHeading: (name, disk, length, read, last) => `ディスク ${disk} の ${name}: ${length} バイト` +
-    (read === null ? "、すべてディスクから読みました。" : `; ${read}〜${last} バイト目は 0 です (切り出しで読めませんでした)。`),
+    (read === null ? "、すべてディスクから読みました。" : `。オフセット ${read}〜${last} は 0 です (切り出しで読めませんでした)。`),
   fileSector: (step, from) => `トラック ${step.track} のセクタ (${step.c},${step.h},${step.r},${step.n})` +
-    (from === null ? "" : `、その ${from} バイト目から`),
-  fileZeros: (from) => `${from} バイト目から 0 (切り出しで読めませんでした)`,
-  fileShown: (name) => `${name} の中身をマップの下に表示しました。Escape でファイルに戻ります。`,
+    (from === null ? "" : `、そのオフセット ${from} から`),
+  fileZeros: (from) => `オフセット ${from} から 0 (切り出しで読めませんでした)`,
+  fileShown: (name) => `${name} の中身を表示しました。Esc キーでファイルに戻ります。`,
 
   diskOption: (disk, name, size) => `${disk.index}: 「${name}」 ${disk.media}、${size} バイト`,
   protection: { no: "なし", yes: "あり" },

@@ -76,6 +76,8 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.equal(await tab.textContent("#detail"), w.fileShown("IPL"));
     await tab.keyboard.press("Escape");
     assert.equal(await tab.evaluate(() => document.activeElement.getAttribute("aria-label")), w.showBytes("IPL"));
+    // The line that said where the bytes were goes with them.
+    assert.equal(await tab.textContent("#detail"), w.detailStart);
     expectOnlyLocalRequests(tab, origin());
     await closeTab(tab);
   });
