@@ -12,6 +12,7 @@ export function showDisks(run) {
   ui.disk.replaceChildren(...disks.map((disk) => Object.assign(document.createElement("option"), {
     value: disk.index,
     textContent: words.diskOption(disk, decodeName(disk.name), bytesText(disk.size)),
+    lang: nameLanguage(disk.name, document.documentElement.lang),
   })));
   ui.disk.value = "0";
   showDiskTable(run);
@@ -21,6 +22,11 @@ export function showDisks(run) {
   };
   offerCutOf(run);
 }
+
+// A disk name (the listing's string of its bytes) with a byte past ASCII is
+// Shift-JIS, and so Japanese whatever the page's language, so that a screen
+// reader reads it with a Japanese voice; a name of ASCII alone is in `otherwise`.
+const nameLanguage = (name, otherwise) => ([...name].some((c) => c.charCodeAt(0) > 0x7f) ? "ja" : otherwise);
 
 // How many files of a cut came out each way that is not whole.
 const outcomeCounts = (states) => Object.fromEntries(Object.entries(outcomeGroups(states)).map(([group, names]) => [group, names.length]));
@@ -38,6 +44,7 @@ export function showDiskTable(run) {
                    cut ? words.cutWords(outcomeCounts(fileStates(cut))) : words.notCut];
     const row = document.createElement("tr");
     row.append(...cells.map((text) => Object.assign(document.createElement("td"), { textContent: String(text) })));
+    row.cells[1].lang = nameLanguage(disk.name, "");
     return row;
   }));
 }

@@ -163,12 +163,14 @@ function startPage() {
   startSearch();
   startCompare();
 
-  // Before a file is read there are no files to skip to: the link goes to the picker.
-  document.querySelector("a.skip").addEventListener("click", (event) => {
-    if (!ui.result.hidden) return;
-    event.preventDefault();
-    ui.picker.focus();
-  });
+  // Before a file is read there are no files or map to skip to: the links go to the picker.
+  for (const skip of document.querySelectorAll("a.skip")) {
+    skip.addEventListener("click", (event) => {
+      if (!ui.result.hidden) return;
+      event.preventDefault();
+      ui.picker.focus();
+    });
+  }
 
   ui.picker.addEventListener("change", () => { take([...ui.picker.files], "chosen"); ui.picker.value = ""; });
 

@@ -10,6 +10,7 @@ const en = {
   languageLabel: "Language",
   languageNames: { en: "English", ja: "日本語" },
   skip: "Skip to the files",
+  skipMap: "Skip to the map",
   intro: "Drop a D88 floppy-disk image to see a map of its sectors and to cut the fifteen pieces <code>DRIVER</code>, " +
     "<code>IPL</code> and <code>MUS00</code> to <code>MUS12</code> out of it, as the <code>dorvak</code> command does. " +
     "The image is read here, in this page, and goes nowhere else.",
@@ -29,6 +30,7 @@ const en = {
   ],
   imageLabel: "The image",
   disksHeading: "Disks",
+  disksLabel: "Disks: each disk's header and how its cut went",
   disksColumns: ["Disk", "Name", "Media", "Write-protected", "Bytes", "Header warnings", "Its cut"],
   diskShown: "Disk shown: ",
   filesHeading: "Files",
@@ -278,6 +280,7 @@ const ja = {
   languageLabel: "言語",
   languageNames: { en: "English", ja: "日本語" },
   skip: "ファイルへ移動",
+  skipMap: "マップへ移動",
   intro: "D88 形式のフロッピーディスクイメージをドロップすると、セクタのマップを表示し、<code>dorvak</code> コマンドと" +
     "同じように <code>DRIVER</code>、<code>IPL</code>、<code>MUS00</code>〜<code>MUS12</code> の 15 個のデータを" +
     "切り出します。イメージはこのページの中で読むだけで、どこにも送りません。",
@@ -298,6 +301,7 @@ const ja = {
   ],
   imageLabel: "イメージ",
   disksHeading: "ディスク",
+  disksLabel: "ディスク: 各ディスクのヘッダと切り出しの結果",
   disksColumns: ["ディスク", "名前", "メディア", "ライトプロテクト", "バイト数", "ヘッダの警告", "切り出し"],
   diskShown: "表示するディスク: ",
   filesHeading: "ファイル",

@@ -44,8 +44,11 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
     });
     assert.equal(ring.outline, "dashed");
     assert.match(ring.shadow, /inset/);
-    // The skip link goes to the files.
-    assert.equal(await tab.getAttribute("a.skip", "href"), "#files-heading");
+    // The skip links go to the files and to the map, at every width; the
+    // disks table, a Tab stop, has a name.
+    assert.deepEqual(await tab.$$eval("a.skip", (as) => as.map((a) => [a.getAttribute("href"), a.textContent])),
+                     [["#files-heading", w.skip], ["#map-heading", w.skipMap]]);
+    assert.equal(await tab.getAttribute("#disks", "aria-label"), w.disksLabel);
     // One main landmark holds the page.
     assert.equal(await tab.$$eval("main", (mains) => mains.length), 1);
     await closeTab(tab);

@@ -433,6 +433,9 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.deepEqual(await tab.$$eval("#disks tbody td", (tds) => tds.slice(0, 6).map((td) => td.textContent)),
                      ["0", "テスト咫", "2D", "0xAB", size,
                       `${w.warnings["size-past-file"]}; ${w.warnings["write-protect-unknown"]}`]);
+    // A Shift-JIS name is Japanese, on a page of either language, for a screen reader's voice.
+    assert.equal(await tab.$eval("#disks tbody td:nth-child(2)", (td) => td.lang), "ja");
+    assert.equal(await tab.$eval("#disk option", (option) => option.lang), "ja");
     // A sector's bytes: markup shown as text, the lead byte past 0x98 read
     // whole, and the status in capitals.
     await tab.click('.row[data-track="0"] .cell[data-r="1"]');
