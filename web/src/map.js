@@ -95,6 +95,7 @@ function rowMarkup(run, number, track, own, withMissing, fit) {
   cells.forEach((cell, column) => {
     const classes = ["cell", cell.state];
     if (cell.step) classes.push(cell.step.read ? "planned" : "planned-later");
+    if (cell.id.r >= 100) classes.push("r3");
     parts.push(`<span role="gridcell" tabindex="-1" class="${classes.join(" ")}" data-state="${cell.state}"` +
                ` data-c="${cell.id.c}" data-h="${cell.id.h}" data-r="${cell.id.r}" data-n="${cell.id.n}"` +
                ` data-column="${column}"${cell.step ? ` data-cut="${cell.step.cut}"` : ""} aria-label="${escapeHtml(cell.text)}">${cell.id.r}</span>`);

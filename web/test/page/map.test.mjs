@@ -382,6 +382,10 @@ describe("the map: every sector in the state the reader gives it, every sector t
     const cutShort = image.subarray(0, image.length - 100);
     const tab = await open(serverUrl);
     await drop(tab, writeImage("states.v2.d88", cutShort));
+    // Track 2's R numbers run to 255: three digits fit a cell too.
+    const clipped = await tab.$$eval('#map .row[data-track="2"] .cell', (all) => all.filter((c) => c.scrollWidth > c.clientWidth)
+      .map((c) => c.dataset.r));
+    assert.deepEqual(clipped, [], "R numbers cut off by their cells");
     const cells = await tab.$$eval("#map .row[data-track] .cell", (all) => all.map((c) => ({
       track: Number(c.parentElement.dataset.track), r: Number(c.dataset.r), column: Number(c.dataset.column),
       state: c.dataset.state, label: c.getAttribute("aria-label") })));
