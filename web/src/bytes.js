@@ -96,7 +96,9 @@ export function showFile(run, name, button) {
 export function openSector(sentence) {
   ui.sector.hidden = false;
   ui.work.classList.add("reading");
+  // The line at the map's foot shows it; the one live region says it, once.
   ui.detail.textContent = sentence;
+  ui.heard.textContent = sentence;
   const table = ui.sectorBytes.querySelector("table");
   if (table && table.scrollWidth > ui.sectorBytes.clientWidth) {
     table.before(Object.assign(document.createElement("p"), { className: "scroll-hint", textContent: words.scrollHint }));

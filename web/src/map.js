@@ -194,6 +194,8 @@ export function startMap() {
     chooseCell(cell);
   });
 
+  // A cell's name at the map's foot, for the eye: a screen reader hears it
+  // once, from the focus, for the line is no live region.
   const showDetail = (event) => {
     const cell = event.target.closest && event.target.closest(".cell");
     if (cell) ui.detail.textContent = cell.getAttribute("aria-label");
@@ -222,4 +224,5 @@ export function highlight(name) {
   for (const c of cells) c.classList.add("chosen-file");
   if (cells[0]) cells[0].scrollIntoView({ block: "center" });
   ui.detail.textContent = words.outlined(name, cells.length, state.current.map.disk, state.current.cut.disk);
+  ui.heard.textContent = ui.detail.textContent;
 }

@@ -34,6 +34,10 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     assert.equal(await tab.evaluate(() => document.activeElement.id), "sector-bytes");
     assert.equal(await tab.getAttribute("#sector", "aria-live"), null);
     assert.equal(await tab.textContent("#detail"), w.sectorShown(0, w.ordinal(1), null));
+    // Heard once, from the one live region; the line at the map's foot, which
+    // names each cell the focus moves to, is none, so a cell is heard once.
+    assert.equal(await tab.textContent("#heard"), w.sectorShown(0, w.ordinal(1), null));
+    assert.equal(await tab.getAttribute("#detail", "aria-live"), null);
     const inView = await tab.$eval("#sector", (e) => e.getBoundingClientRect().top < window.innerHeight);
     assert.ok(inView, "the sector's bytes are in the window");
     // The keyboard: Escape returns to the cell, one step right and Enter shows the next sector.
