@@ -380,11 +380,11 @@ const ja = {
   insideHeader: "エントリがディスクヘッダの中を指す",
   pastDisk: "エントリがディスクの外を指す: トラックなし",
   cellName: (s, track, stored, held, size, marks, state) => `R ${s.r}: トラック ${track} の (${s.c},${s.h},${s.r},${s.n})、` +
-    `格納 ${stored}: ${size} バイト中 ${held} バイト${marks}; ${state}`,
-  readFor: (cut) => `; ${cut} のために読んだ`,
-  neededAfter: (cut) => `; ${cut} に必要だったが、その前で読み込みが止まった`,
+    `格納 ${stored}: ${size} バイト中 ${held} バイト${marks}、${state}`,
+  readFor: (cut) => `、${cut} のために読んだ`,
+  neededAfter: (cut) => `、${cut} に必要だったが、その前で読み込みが止まった`,
   missingName: (step, track, why, state) => `R ${step.r}: トラック ${track} の (${step.c},${step.h},${step.r},${step.n}): ` +
-    `${step.cut} に必要; 見つからない: ${why}; ${state}`,
+    `${step.cut} に必要、見つからない (${why})、${state}`,
   noBytes: "表示するバイトはありません。",
   notOnDisk: "このセクタはディスクにないため、表示するバイトはありません。Esc キーでマップに戻ります。",
   outlined: (name, count, mapDisk, cutDisk) => `${name}: ${count} 個のセクタをオレンジの枠で示しました` +
@@ -392,8 +392,8 @@ const ja = {
 
   bytesColumns: ["オフセット", "16 進", "ASCII", "シフト JIS"],
   sectorHeading: (at, s, stored, sizeOfN, inFile, status, state, marks) => `トラック ${at.track}、${ja.ordinal(at.position + 1)}に格納されたセクタ: ` +
-    `ID (C ${s.c}、H ${s.h}、R ${s.r}、N ${s.n}); 格納 ${stored} バイト (N ${s.n} は ${sizeOfN} バイト)、ファイル内 ${inFile} バイト; ` +
-    `ステータス ${status}; ${state}` + (marks.length ? `; 印: ${marks.join("、")}` : ""),
+    `ID (C ${s.c}、H ${s.h}、R ${s.r}、N ${s.n})、格納 ${stored} バイト (N ${s.n} は ${sizeOfN} バイト)、ファイル内 ${inFile} バイト、` +
+    `ステータス ${status}、${state}` + (marks.length ? `、印: ${marks.join("、")}` : ""),
   sectorShown: (track, stored, offset) => `トラック ${track} の ${stored}に格納されたセクタの中身を表示しました` +
     (offset === null ? "" : `。見つかったバイトはオフセット ${offset} に印を付けています`) + "。Esc キーで戻ります。",
   fileHeading: (name, disk, length, read, last) => `ディスク ${disk} の ${name}: ${length} バイト` +
@@ -444,7 +444,7 @@ const ja = {
   notCopied: (kind, of) => `${of}の ${kind} をコピーできませんでした。選択してコピーしてください。`,
 
   nothingLookedFor: (why) => `検索しませんでした: ${why}。`,
-  looking: "検索中 ...",
+  looking: "検索中…",
   found: ([hits, hitsText], [, sectorsText], disk, stopped, mostHits, mostSectors) =>
     `ディスク ${disk} の ${sectorsText} 個のセクタで ${hits === 0 ? "見つかりません" : `${hitsText} 件見つかりました`}` +
     (stopped ? ` (検索は最大 ${mostSectors} セクタから ${mostHits} 件までで止まりました)。` : "。"),
@@ -466,15 +466,15 @@ const ja = {
     "ほかは欠落または破損しています。",
   cutWhole: (disk) => `ディスク ${disk} を切り出しました: 15 個すべて正常です。`,
   cutParts: {
-    otherDisk: (names) => `${names.length} 個は切り出しが読む位置になく、別のディスクのようです (${names.join(", ")})`,
-    damaged: (names) => `${names.length} 個が破損 (${names.join(", ")})`,
-    marked: (names) => `${names.length} 個はエラー記録のあるセクタから読みました (${names.join(", ")})`,
-    refused: (names) => `${names.length} 個は書きませんでした (${names.join(", ")})`,
-    notWritten: (names) => `${names.length} 個は書き込めませんでした (${names.join(", ")})`,
+    otherDisk: (names) => `${names.length} 個は切り出しが読む位置になく、別のディスクのようです (${names.join("、")})`,
+    damaged: (names) => `${names.length} 個が破損 (${names.join("、")})`,
+    marked: (names) => `${names.length} 個はエラー記録のあるセクタから読みました (${names.join("、")})`,
+    refused: (names) => `${names.length} 個は書きませんでした (${names.join("、")})`,
+    notWritten: (names) => `${names.length} 個は書き込めませんでした (${names.join("、")})`,
   },
-  cutSome: (disk, parts) => `ディスク ${disk} を切り出しました: 15 個のうち、${parts.join("; ")}。` +
+  cutSome: (disk, parts) => `ディスク ${disk} を切り出しました: 15 個のうち、${parts.join("、")}。` +
     "どのセクタがなぜかは下の行のとおりです。",
-  reading: (name) => `${name} を読んでいます ...`,
+  reading: (name) => `${name} を読んでいます…`,
   notRead: (name, why) => `${name} を読めませんでした: ${why}`,
   tooLarge: (name, size) => `${name} は ${size} バイトです。このページで読めるのは 2 GiB 未満のファイルです。` +
     "dorvak コマンドならどの大きさのファイルでも切り出せます。",

@@ -27,8 +27,8 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     assert.equal(first[2], "ABC.f.B.X.N.....");
     assert.match(first[3], /^ABCディスク/);
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 16);
-    assert.ok((await tab.textContent("#sector-bytes p")).startsWith(w.sectorHeading({ track: 0, position: 0 }, { c: 0, h: 0, r: 1, n: 1 }, "256",
-                                                                              "256", "256", "", "", []).split(";").slice(0, 2).join(";")));
+    assert.equal(await tab.textContent("#sector-bytes p"), w.sectorHeading({ track: 0, position: 0 }, { c: 0, h: 0, r: 1, n: 1 }, "256",
+                                                                         "256", "256", "0x00", w.states.whole, []));
     // The bytes are in view and have the focus; they are no live region, and
     // one short sentence is what is announced.
     assert.equal(await tab.evaluate(() => document.activeElement.id), "sector-bytes");
@@ -54,8 +54,8 @@ describe("a sector's bytes and a file's, as hex, ASCII and Shift-JIS", () => {
     // A sector of more than 1,024 bytes is shown whole.
     await tab.click('.row[data-track="1"] .cell[data-r="16"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.track === "1");
-    assert.ok((await tab.textContent("#sector-bytes p")).includes(w.sectorHeading({ track: 0, position: 0 }, { n: 4 }, "2,048", "2,048", "2,048",
-                                                                             "", "", []).split(";")[1]));
+    assert.equal(await tab.textContent("#sector-bytes p"), w.sectorHeading({ track: 1, position: 15 }, { c: 0, h: 1, r: 16, n: 4 }, "2,048",
+                                                                         "2,048", "2,048", "0x00", w.states.whole, []));
     assert.equal(await tab.$$eval("#sector tbody tr", (trs) => trs.length), 128);
     const offsets = await tab.$$eval("#sector tbody td:first-child", (tds) => tds.map((td) => td.textContent));
     assert.deepEqual([offsets[1], offsets[10], offsets[127]], ["0010", "00a0", "07f0"]);

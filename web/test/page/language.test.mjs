@@ -109,7 +109,7 @@ describe("the page in Japanese and in English", () => {
     assert.deepEqual(mus01, ["破損: ", lines.err[0].replace(/^dorvak: MUS01: /, "")]);
     await tab.click('.row[data-track="12"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
-    assert.match(await tab.textContent("#sector-bytes p"), /^トラック 12、セクタ 1: ID \(C 6、H 0、R 1、N 3\)/);
+    assert.match(await tab.textContent("#sector-bytes p"), /^トラック 12、1 番目に格納されたセクタ: ID \(C 6、H 0、R 1、N 3\)/);
     assert.deepEqual(await wordsNotInTable(tab, tables.ja), [], "words of a damaged image");
     assert.deepEqual(await accessibilityViolations(tab), [], "axe-core, in Japanese");
     await closeTab(tab);
@@ -151,7 +151,7 @@ describe("the page in Japanese and in English", () => {
     await pick(tab, writeImage("crowded.d88", crowded()));
     assert.equal(await tab.$$eval("#map .cell", (cells) => cells.length), 164 * 256);
     const last = await tab.getAttribute('.row[data-track="163"] .cell:last-child', "aria-label");
-    assert.ok(last.endsWith(`; ${tables.ja.states.whole}`), last);
+    assert.ok(last.endsWith(`、${tables.ja.states.whole}`), last);
     await closeTab(tab);
   });
 

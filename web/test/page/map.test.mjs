@@ -449,8 +449,8 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.match(first[3], /^<b> 咫\.&lt;/);
     await tab.click('.row[data-track="0"] .cell[data-r="3"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "2");
-    assert.ok((await tab.textContent("#sector-bytes p")).endsWith(w.sectorHeading({ track: 0, position: 2 }, {}, "", "", "", "0xB0",
-                                                                            w.states["error-marked"], ["data-crc-error"]).split("; ").slice(-3).join("; ")));
+    assert.equal(await tab.textContent("#sector-bytes p"), w.sectorHeading({ track: 0, position: 2 }, { c: 0, h: 0, r: 3, n: 1 }, "256", "256",
+                                                                     "256", "0xB0", w.states["error-marked"], ["data-crc-error"]));
     await tab.click('.row[data-track="0"] .cell[data-column="13"]');
     await tab.waitForFunction(() => document.getElementById("sector").dataset.position === "13");
     assert.equal(await tab.textContent("#sector-bytes p"), w.sectorHeading({ track: 0, position: 13 }, { c: 0, h: 0, r: 3, n: 1 }, "256", "256",
