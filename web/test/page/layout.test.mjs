@@ -25,9 +25,21 @@ describe("look while you point: the bytes beside the map or over it, the search 
     await tab.click(cell);
     await tab.waitForSelector("#sector:not([hidden]) table");
     const [after, panel, map] = [await box(tab, cell), await box(tab, "#sector"), await box(tab, "#map")];
-    assert.deepEqual(after, before, "the map has not moved");
+    // The map narrows for the bytes, and what wraps above it is made up by
+    // the browser's scroll anchoring, to within a fraction of a pixel.
+    for (const side of ["left", "right", "top", "bottom"]) {
+      assert.ok(Math.abs(after[side] - before[side]) < 1, `the map has not moved: ${side} ${before[side]} -> ${after[side]}`);
+    }
     assert.ok(panel.left >= map.right, `the bytes at ${panel.left} px stand right of the map, which ends at ${map.right} px`);
     assert.ok(panel.top < 1000 && panel.bottom > 0, "the bytes are in the window");
+    // All three columns of the bytes are in view, with no sideways scroll and no word of one.
+    for (const viewport of [{ width: 1280, height: 900 }, { width: 1920, height: 1080 }]) {
+      await tab.setViewportSize(viewport);
+      const fits = await tab.$eval("#sector-bytes", (e) => e.scrollWidth <= e.clientWidth && e.querySelector("table").getBoundingClientRect().right <= window.innerWidth);
+      assert.ok(fits, `the byte columns fit the panel at ${viewport.width} px`);
+    }
+    assert.equal(await tab.$$eval("#sector-bytes .scroll-hint", (hints) => hints.length), 0);
+    await tab.setViewportSize({ width: 1280, height: 1000 });
     // The files give the bytes their place, and are back when they close.
     assert.equal(await tab.isVisible("#files"), false);
     await tab.click("#close-sector");
