@@ -174,9 +174,14 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
     await closeTab(tab);
   });
 
-  test("a 390 px phone: nothing runs off the screen, and the map's cells are 24 px targets", async () => {
+  test("a 390 px phone: nothing runs off the screen, and the map's cells and every other control are 24 px targets", async () => {
     const tab = await open(serverUrl, { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
     await drop(tab, makeImage("sample"));
+    const small = await tab.evaluate(() => [...document.querySelectorAll("a, button, input, select, summary, [tabindex='0']")]
+      .filter((e) => e.getClientRects().length > 0 && !e.closest("#map"))
+      .map((e) => [e.id || e.getAttribute("aria-label") || e.textContent.slice(0, 24), e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 24 || r.height < 24).map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
+    assert.deepEqual(small, [], "controls smaller than 24 x 24 px");
     await tab.tap('.row[data-track="3"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
     const page = await tab.evaluate(() => ({ width: document.documentElement.scrollWidth, window: window.innerWidth }));
