@@ -43,7 +43,12 @@ export function showDiskTable(run) {
                    disk.warnings.map((w) => words.warnings[w]).join("; ") || words.noWarnings,
                    cut ? words.cutWords(outcomeCounts(fileStates(cut))) : words.notCut];
     const row = document.createElement("tr");
-    row.append(...cells.map((text) => Object.assign(document.createElement("td"), { textContent: String(text) })));
+    // Each cell carries its column's heading, which a phone shows before it.
+    row.append(...cells.map((text, i) => {
+      const td = Object.assign(document.createElement("td"), { textContent: String(text) });
+      td.dataset.column = words.disksColumns[i];
+      return td;
+    }));
     row.cells[1].lang = nameLanguage(disk.name, "");
     return row;
   }));

@@ -182,6 +182,10 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
       .map((e) => [e.id || e.getAttribute("aria-label") || e.textContent.slice(0, 24), e.getBoundingClientRect()])
       .filter(([, r]) => r.width < 24 || r.height < 24).map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
     assert.deepEqual(small, [], "controls smaller than 24 x 24 px");
+    // The disks table keeps to the phone's width, each cell after its heading.
+    assert.ok(await tab.$eval("#disks", (t) => t.scrollWidth <= t.clientWidth && t.getBoundingClientRect().right <= window.innerWidth));
+    assert.deepEqual(await tab.$$eval("#disks tbody td", (tds) => tds.map((td) => getComputedStyle(td, "::before").content)),
+                     w.disksColumns.map((heading) => `"${heading}: "`));
     await tab.tap('.row[data-track="3"] .cell[data-r="1"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
     const page = await tab.evaluate(() => ({ width: document.documentElement.scrollWidth, window: window.innerWidth }));
