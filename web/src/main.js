@@ -108,7 +108,8 @@ function showAgain() {
   if (run.map.listing) drawMap(run, () => { if (!run.finished) finished(run, run.cut.status); });
   showCut(run);
   offerCutOf(run);
-  summarize(run);
+  // The language changed, not the file: nothing new to hear.
+  summarize(run, true);
   showHashes(run.hashes || null);
   if (run.whole) offerWhole(run, run.whole);
   if (run.compare) showCompare(run, run.compare);
@@ -150,7 +151,8 @@ function take(files, how) {
   run.second = files.length === 2 ? files[1] : null;
   run.note = files.length === 2 ? words.compareSecond(files[0].name, files[1].name)
     : files.length > 2 ? words.onlyFirst(files.length, how === "dropped", files[0].name) : "";
-  say(words.reading(files[0].name));
+  // Shown, not heard: what is heard is how the reading ended.
+  say(words.reading(files[0].name), false, false, true);
 }
 
 // Starts the page: its elements, its language, its controls, and the file

@@ -17,6 +17,8 @@ export function startSearch() {
       ui.found.textContent = words.nothingLookedFor(typeof why === "function" ? why(pattern.character) : why);
       return;
     }
+    // Busy while it looks: a screen reader hears the region once, with what was found.
+    ui.found.setAttribute("aria-busy", "true");
     ui.found.textContent = words.looking;
     ask(state.current, { kind: "find", disk: state.current.map.disk, pattern: pattern.bytes });
   });
@@ -24,6 +26,7 @@ export function startSearch() {
 
 // Puts away a search's hits and the line that says what it found.
 export function putAwayHits() {
+  ui.found.removeAttribute("aria-busy");
   ui.found.textContent = "";
   ui.hits.replaceChildren();
   ui.hits.hidden = true;
@@ -49,6 +52,7 @@ export function showHits(run, { request, hits, searched, stopped, mostHits, most
   const length = request.pattern.length;
   ui.found.textContent = words.found([hits.length, bytesText(hits.length)], [searched, bytesText(searched)], request.disk, stopped,
                                      bytesText(mostHits), bytesText(mostSectors));
+  ui.found.removeAttribute("aria-busy");
   ui.hits.replaceChildren(...hits.map((hit) => {
     const s = hit.sector;
     const button = Object.assign(document.createElement("button"), { type: "button",

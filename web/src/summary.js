@@ -6,10 +6,11 @@ import { state, ui } from "./state.js";
 
 // The message under the picker; a note about the files given stays with it.
 // A sentence of dorvak's own is `english`, as dorvak prints it. A screen
-// reader is told it, in the page's one live region for what befell a file.
-export function say(text, problem = false, english = false) {
+// reader is told it, in the page's one live region for what befell a file,
+// unless it is `quiet`: a message on the way to the one that says the end.
+export function say(text, problem = false, english = false, quiet = false) {
   ui.message.textContent = state.current && state.current.note ? `${text} ${state.current.note}` : text;
-  ui.heard.textContent = ui.message.textContent;
+  if (!quiet) ui.heard.textContent = ui.message.textContent;
   ui.message.classList.toggle("problem", problem);
   for (const element of [ui.message, ui.heard]) {
     if (english) element.lang = "en";
@@ -20,8 +21,9 @@ export function say(text, problem = false, english = false) {
 // Words of dorvak's own, in English as it prints them.
 const english = (text) => Object.assign(document.createElement("span"), { lang: "en", textContent: text });
 
-// What the disk is against what the cut reads, and the files' states.
-export function summarize(run) {
+// What the disk is against what the cut reads, and the files' states;
+// heard once, unless `quiet` (the same said again in another language).
+export function summarize(run, quiet = false) {
   const { layout } = run.map.plan;
   const disks = run.disks.diskCount;
   const lead = words.lead(run.file.name, disks, run.disks.moreDisks);
@@ -41,13 +43,13 @@ export function summarize(run) {
   const groups = outcomeGroups(run.states);
   const parts = Object.entries(groups).filter(([, names]) => names.length).map(([group, names]) => words.cutParts[group](names));
   const files = parts.length ? words.cutSome(run.cut.disk, parts) : words.cutWhole(run.cut.disk);
-  say(lead);
+  say(lead, false, false, true);
   ui.summary.replaceChildren(...[what, files].map((parts) => {
     const p = document.createElement("p");
     p.append(...[parts].flat());
     return p;
   }));
   // Heard once, as one message: the file, what the disk is, how its files came out.
-  ui.heard.textContent = [ui.message.textContent, ...[...ui.summary.children].map((p) => p.textContent)].join(" ");
+  if (!quiet) ui.heard.textContent = [ui.message.textContent, ...[...ui.summary.children].map((p) => p.textContent)].join(" ");
   ui.summary.dataset.layout = sameDisk && run.cut.result.verdict === "other-layout" ? "other" : "plan";
 }

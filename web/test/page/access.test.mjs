@@ -2,7 +2,8 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { accessibilityViolations, buildDisk, closeTab, drop, layoutTracks, makeImage, open, serverUrl, usePage, w, writeImage } from "./harness.mjs";
+import { accessibilityViolations, buildDisk, closeTab, drop, language, layoutTracks, makeImage, open, serverUrl, usePage, w, writeImage }
+  from "./harness.mjs";
 
 describe("the page for every reader: keyboard, screen reader, colour vision, phone and dark scheme", () => {
   usePage();
@@ -165,9 +166,27 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
   // what the disk is, and how its files came out.
   test("a screen reader hears, once, what the file is and how its files came out", async () => {
     const tab = await open(serverUrl);
+    // What each live region says, each time it changes, while it is not busy.
+    await tab.evaluate(() => {
+      window.said = [];
+      for (const region of document.querySelectorAll("[role=status], [aria-live]")) {
+        new MutationObserver(() => {
+          if (region.getAttribute("aria-busy") !== "true" && region.textContent) window.said.push([region.id, region.textContent]);
+        }).observe(region, { childList: true, characterData: true, subtree: true, attributes: true, attributeFilter: ["aria-busy"] });
+      }
+    });
     await drop(tab, makeImage("damaged"));
     const summary = await tab.$$eval("#summary p", (ps) => ps.map((p) => p.textContent));
     assert.equal(await tab.textContent("#heard"), [w.lead("damaged.d88", 1, false), ...summary].join(" "));
+    // A drop is heard once, with how it ended; a search once, with what it
+    // found; a language switched, not again.
+    assert.deepEqual(await tab.evaluate(() => window.said), [["heard", await tab.textContent("#heard")]]);
+    await tab.fill("#find", "00 00");
+    await tab.press("#find", "Enter");
+    await tab.waitForFunction((looking) => document.getElementById("found").textContent !== looking, w.looking);
+    const found = await tab.textContent("#found");
+    await tab.selectOption("#language", language === "ja" ? "en" : "ja");
+    assert.deepEqual(await tab.evaluate(() => window.said.slice(1)), [["found", found]]);
     assert.equal(await tab.getAttribute("#heard", "role"), "status");
     assert.equal(await tab.getAttribute("#message", "role"), null);
     assert.equal(await tab.getAttribute("#summary", "aria-live"), null);
