@@ -34,7 +34,7 @@ function received(run, data) {
     if (data.cut.result.noDisk !== null) {
       // No disk at all: dorvak's sentence, and no map or files to mislead.
       ui.result.hidden = true;
-      say(`${run.file.name} ${data.cut.result.noDiskLine}`, true, true);
+      say(words.noDiskSays(run.file.name), true, data.cut.result.noDiskLine);
       finished(run, data.cut.status);
       return;
     }
@@ -152,7 +152,7 @@ function take(files, how) {
   run.note = files.length === 2 ? words.compareSecond(files[0].name, files[1].name)
     : files.length > 2 ? words.onlyFirst(files.length, how === "dropped", files[0].name) : "";
   // Shown, not heard: what is heard is how the reading ended.
-  say(words.reading(files[0].name), false, false, true);
+  say(words.reading(files[0].name), false, null, true);
 }
 
 // Starts the page: its elements, its language, its controls, and the file

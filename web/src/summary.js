@@ -4,22 +4,20 @@ import { bytesText, outcomeGroups } from "./format.js";
 import { words } from "./words.js";
 import { state, ui } from "./state.js";
 
-// The message under the picker; a note about the files given stays with it.
-// A sentence of dorvak's own is `english`, as dorvak prints it. A screen
-// reader is told it, in the page's one live region for what befell a file,
-// unless it is `quiet`: a message on the way to the one that says the end.
-export function say(text, problem = false, english = false, quiet = false) {
-  ui.message.textContent = state.current && state.current.note ? `${text} ${state.current.note}` : text;
-  if (!quiet) ui.heard.textContent = ui.message.textContent;
-  ui.message.classList.toggle("problem", problem);
-  for (const element of [ui.message, ui.heard]) {
-    if (english) element.lang = "en";
-    else element.removeAttribute("lang");
-  }
-}
-
 // Words of dorvak's own, in English as it prints them.
 const english = (text) => Object.assign(document.createElement("span"), { lang: "en", textContent: text });
+
+// The message under the picker; a note about the files given stays with it.
+// A sentence of dorvak's own, `dorvakSays`, follows the page's words, in
+// English as dorvak prints it. A screen reader is told it, in the page's one
+// live region for what befell a file, unless it is `quiet`: a message on
+// the way to the one that says the end.
+export function say(text, problem = false, dorvakSays = null, quiet = false) {
+  const note = state.current && state.current.note ? ` ${state.current.note}` : "";
+  ui.message.replaceChildren(text, ...(dorvakSays === null ? [] : [english(dorvakSays)]), note);
+  if (!quiet) ui.heard.replaceChildren(...[...ui.message.childNodes].map((node) => node.cloneNode(true)));
+  ui.message.classList.toggle("problem", problem);
+}
 
 // What the disk is against what the cut reads, and the files' states;
 // heard once, unless `quiet` (the same said again in another language).
@@ -43,7 +41,7 @@ export function summarize(run, quiet = false) {
   const groups = outcomeGroups(run.states);
   const parts = Object.entries(groups).filter(([, names]) => names.length).map(([group, names]) => words.cutParts[group](names));
   const files = parts.length ? words.cutSome(run.cut.disk, parts) : words.cutWhole(run.cut.disk);
-  say(lead, false, false, true);
+  say(lead, false, null, true);
   ui.summary.replaceChildren(...[what, files].map((parts) => {
     const p = document.createElement("p");
     p.append(...[parts].flat());

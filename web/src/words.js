@@ -204,6 +204,8 @@ const en = {
   lead: (name, disks, more) => `${name}: ${disks} disk${disks === 1 ? "" : "s"}${more ? " (and more disk headers after the 64th)" : ""}.`,
   // Before dorvak's own line of another layout or numbering.
   diskSays: (disk) => `Disk ${disk}: `,
+  // Before dorvak's own line of a file that holds no disk.
+  noDiskSays: (name) => `${name} `,
   cutLayout: (disk, tracks, read) => `Disk ${disk}: the ${tracks} tracks the cut reads hold sectors ${read.firstR} to ${read.lastR} ` +
     `of ${read.bytes} bytes (N ${read.sizeCode}), the layout the cut reads.`,
   everySector: (disk, tracks) => `Disk ${disk}: the ${tracks} tracks the cut reads hold every sector it reads.`,
@@ -457,7 +459,8 @@ const ja = {
   },
 
   lead: (name, disks, more) => `${name}: ディスク ${disks} 枚${more ? " (64 枚目の後にもディスクヘッダがあります)" : ""}。`,
-  diskSays: (disk) => `ディスク ${disk}: `,
+  diskSays: (disk) => `ディスク ${disk} は、切り出しが読むフォーマットやトラックの番号付けと違います。dorvak の出力: `,
+  noDiskSays: (name) => `${name} には D88 のディスクがありません。dorvak の出力: ${name} `,
   cutLayout: (disk, tracks, read) => `ディスク ${disk}: 切り出しが読む ${tracks} トラックは、切り出しが読むフォーマット ` +
     `(${read.bytes} バイト (N ${read.sizeCode}) のセクタ ${read.firstR}〜${read.lastR}) です。`,
   everySector: (disk, tracks) => `ディスク ${disk}: 切り出しが読む ${tracks} トラックに、読むセクタがすべてあります。`,

@@ -159,7 +159,10 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
       await drop(tab, path);
       const noDisk = native.err.find((line) => line.includes(" holds no D88 disk: "));
       if (noDisk) {
-        assert.equal(await tab.textContent("#message"), noDisk.replace("dorvak: /image.d88", name), name);
+        assert.equal(await tab.textContent("#message"), w.noDiskSays(name) + noDisk.replace("dorvak: /image.d88 ", ""), name);
+        // dorvak's own words are marked as English, the page's are the page's language.
+        assert.equal(await tab.$eval("#message span[lang=en]", (span) => span.textContent), noDisk.replace("dorvak: /image.d88 ", ""), name);
+        assert.equal(await tab.getAttribute("#message", "lang"), null, name);
         assert.equal(await tab.$eval("#message", (m) => m.classList.contains("problem")), true, name);
         assert.ok(await tab.isHidden("#result"), `${name}: no map and no files`);
       } else {
@@ -167,7 +170,8 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
         await expectSameConsole(tab, native, name);
       }
     }
-    assert.equal(await tab.textContent("#message"), "zeros.d88 holds no D88 disk: 2,056 bytes, no track of its first disk holds a sector");
+    assert.equal(await tab.textContent("#message"),
+                 `${w.noDiskSays("zeros.d88")}holds no D88 disk: 2,056 bytes, no track of its first disk holds a sector`);
     // And the next file is taken as usual.
     const sample = makeImage("sample");
     await drop(tab, sample);
