@@ -363,13 +363,13 @@ const ja = {
 
   outcomes: {
     whole: () => ["正常", null],
-    "other-disk": (cut) => ["このディスクには切り出しが読む形でない: ", cut.damage],
+    "other-disk": (cut) => ["切り出しが読むフォーマットのディスクではありません: ", cut.damage],
     damaged: (cut) => ["破損: ", cut.damage],
-    "refused-image": () => ["書かない (切り出し中のイメージ自身)", null],
-    "refused-earlier": () => ["書かない (先に切り出したファイル)", null],
-    "refused-stream": () => ["書かない (標準ストリームの書き先)", null],
-    marked: (cut) => ["エラー記録のあるセクタから読んだ: ", cut.mark],
-    "not-written": () => ["書けなかった", null],
+    "refused-image": () => ["書きませんでした (切り出し中のイメージ自身です)", null],
+    "refused-earlier": () => ["書きませんでした (先に切り出したファイルです)", null],
+    "refused-stream": () => ["書きませんでした (標準ストリームの書き先です)", null],
+    marked: (cut) => ["エラー記録のあるセクタから読みました: ", cut.mark],
+    "not-written": () => ["書き込めませんでした", null],
   },
 
   ordinal: (n) => `${n} 番目`,
