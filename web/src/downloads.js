@@ -31,7 +31,7 @@ export function offerListing(run) {
   const links = [["txt", run.map.listingText, "text/plain", words.listingText],
                  ["json", run.map.listingJson, "application/json", words.listingJson]]
     .map(([ext, body, type, text]) => downloadLink(`${base}.${ext}`, text, body, type, listingUrls));
-  ui.listingLinks.replaceChildren(words.listingLinks(run.map.disk), links[0], ", ", links[1], ".");
+  ui.listingLinks.replaceChildren(words.listingLinks(run.map.disk), links[0], words.joint, links[1], words.end);
   offerFlat(run, `${fileBase(run)}-disk${run.map.disk}.img`);
 }
 

@@ -22,7 +22,7 @@ export function offerWhole(run, whole) {
   const offers = [];
   if (whole.zip) offers.push(downloadLink(`${base}-disks.zip`, words.splitZip(whole.disks), whole.zip, "application/zip", wholeUrls));
   if (whole.fixed) offers.push(downloadLink(`${base}-fixed.d88`, words.fixedCopy, whole.fixed, "application/octet-stream", wholeUrls));
-  ui.wholeImage.replaceChildren(words.wholeOffers, ...offers.flatMap((a, i) => (i === 0 ? [a] : [", ", a])));
+  ui.wholeImage.replaceChildren(words.wholeOffers, ...offers.flatMap((a, i) => (i === 0 ? [a] : [words.joint, a])));
   const lines = whole.fix.why ? [whole.fix.why] : whole.fix.lines;
   ui.fixLines.replaceChildren(...lines.map((line) => Object.assign(document.createElement("li"), { textContent: `d88 fix: ${line}` })));
   document.body.dataset.wholeRun = run.number;

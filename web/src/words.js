@@ -167,6 +167,9 @@ const en = {
   wholeOffers: "The whole image, as d88 makes it: ",
   splitZip: (count) => `each of its ${count} disks as a file of its own (zip)`,
   fixedCopy: "a copy with its disk headers put right",
+  // Between the items of a list of links, and after the last.
+  joint: ", ",
+  end: ".",
   listingText: "the listing as text",
   listingJson: "as JSON",
   flatOffer: (disk) => `Disk ${disk} as a flat sector image, as d88 export writes it: `,
@@ -428,6 +431,8 @@ const ja = {
   wholeOffers: "イメージ全体を d88 で: ",
   splitZip: (count) => `${count} 枚のディスクをそれぞれ一つのファイルに (zip)`,
   fixedCopy: "ディスクヘッダを直したコピー",
+  joint: "、",
+  end: "。",
   listingText: "テキスト",
   listingJson: "JSON",
   flatOffer: (disk) => `ディスク ${disk} を d88 export と同じベタイメージで: `,

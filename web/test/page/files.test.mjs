@@ -50,7 +50,7 @@ describe("the files, listings and hashes to take away, and where they stand", ()
       assert.deepEqual(readFileSync(saved), native.stdout, words);
     }
     assert.match(await tab.getAttribute(`#listing-links a:text-is("${w.listingJson}")`, "download"), /^damaged-disk0-listing\.json$/);
-    assert.equal(await tab.textContent("#listing-links"), `${w.listingLinks(0)}${w.listingText}, ${w.listingJson}.`);
+    assert.equal(await tab.textContent("#listing-links"), `${w.listingLinks(0)}${w.listingText}${w.joint}${w.listingJson}${w.end}`);
     await closeTab(tab);
   });
 
