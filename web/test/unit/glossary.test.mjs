@@ -1,6 +1,6 @@
 // The Japanese texts use the glossary's one term for each concept: no term
-// it rejects is in the page's Japanese table, README.ja.md or the Japanese
-// manual pages (but for the manual section's name in their .TH lines).
+// it rejects is in the page's Japanese word table, README.ja.md or the
+// Japanese manual pages (but for the manual section's name in their .TH lines).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
@@ -18,9 +18,7 @@ export function rejectedTerms(glossary) {
 
 // The texts the glossary holds, by name.
 function japaneseTexts() {
-  const words = read("web/src/words.js");
-  const table = words.slice(words.indexOf("const ja = {"), words.indexOf("\n};", words.indexOf("const ja = {")));
-  const texts = { "web/src/words.js (ja)": table, "README.ja.md": read("README.ja.md") };
+  const texts = { "web/src/words-ja.js": read("web/src/words-ja.js"), "README.ja.md": read("README.ja.md") };
   for (const page of readdirSync(join(top, "man", "ja")).filter((name) => name.endsWith(".1.in"))) {
     texts[`man/ja/${page}`] = read(`man/ja/${page}`).split("\n").filter((line) => !line.startsWith(".TH ") &&
       !line.startsWith("@DORVAK_ASCII_NOTE@.TH ")).join("\n");
