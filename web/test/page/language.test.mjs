@@ -115,6 +115,28 @@ describe("the page in Japanese and in English", () => {
     await closeTab(tab);
   });
 
+  test("Japanese breaks between phrases: no heading, button, link, column heading, toggle or label inside a word, wide or on a phone",
+       async () => {
+    for (const options of [{ viewport: { width: 1280, height: 900 } },
+                           { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }]) {
+      const tab = await open(serverUrl, { locale: "ja-JP", ...options });
+      await drop(tab, makeImage("damaged"));
+      // Each such text of one word (no space in it) on one line: its text's
+      // boxes all on one line. A heading out of view for the eye is left out.
+      const broken = await tab.evaluate(() => [...document.querySelectorAll("h1, h2, button, a, th, label > span, summary")]
+        .filter((e) => e.getClientRects().length > 0 && !e.closest("#map") && !/\s/.test(e.textContent.trim()))
+        .filter((e) => !(e.closest("thead") && e.closest("thead").getBoundingClientRect().height <= 1))
+        .filter((e) => {
+          const range = document.createRange();
+          range.selectNodeContents(e);
+          return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size > 1;
+        })
+        .map((e) => e.textContent.trim()));
+      assert.deepEqual(broken, [], `broken inside a word at ${options.viewport.width} px`);
+      await closeTab(tab);
+    }
+  });
+
   test("the language switch: the page speaks the other language at once, and keeps it for the next visit", async () => {
     const tab = await open(serverUrl, { locale: "ja-JP" });
     await drop(tab, seedImage("count-0"));
