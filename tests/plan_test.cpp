@@ -178,7 +178,7 @@ TEST(PlanTables, TheReadmesGiveThePlan) {
                                     return s + ", bytes " + Grouped(from) + " to " + Grouped(to);
                                 }};
     const TableWords japanese = {"、", "〜", [](const std::string& s, int from, int to) {
-                                     return s + " の " + Grouped(from) + "〜" + Grouped(to) + " バイト目";
+                                     return s + " のオフセット " + Grouped(from) + "〜" + Grouped(to);
                                  }};
     const std::pair<const char*, const TableWords*> readmes[] = {{"README.md", &english}, {"README.ja.md", &japanese}};
     for (const auto& [path, words] : readmes) {
