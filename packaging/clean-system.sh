@@ -5,7 +5,7 @@
 # a fresh copy of the committed tree:
 #   1. with only cmake, g++ and make, ./run.sh cuts the sample, and ./test.sh
 #      and cpack each name the Debian package they miss;
-#   2. the README's own lines, as written there (its apt-get lines as root,
+#   2. the README's own lines, as written there (README.ja.md's the same; its apt-get lines as root,
 #      then ./run.sh, ./test.sh and its hex dump, twice), pass in a copy under
 #      /root (which only root may enter), taken from the source tarball SOURCE
 #      when it is given (a tree without git), and again as an ordinary user in
@@ -94,6 +94,16 @@ inside "cd /src/bare/build && ! cpack -G DEB >/tmp/cpack.log 2>&1 && grep -q 'in
 readme_lines() {  # readme_lines PATTERN
   sed -n '/^## Build and run/,/^## /p' "$top/README.md" | grep -E "^    $1" | sed 's/^    //; s/ *#.*$//'
 }
+# README.ja.md gives the very same command lines, in its install and its
+# build-and-run sections, so that they pass here as README.md's do.
+ja_lines() {  # ja_lines PATTERN
+  sed -n '/^## インストール/,/^## ブラウザで使う/p' "$top/README.ja.md" | grep -E "^    $1" | sed 's/^    //; s/ *#.*$//'
+}
+for pattern in 'apt-get ' './run.sh' './test.sh' 'xxd '; do
+  en=$(readme_lines "$pattern" | sed 's/ \[IMAGE\]//')
+  ja=$(ja_lines "$pattern" | sed 's/ \[イメージ\]//')
+  [ -n "$en" ] && [ "$en" = "$ja" ] || fail "README.ja.md's command lines ($pattern) are not README.md's: '$ja' against '$en'"
+done
 install_lines=$(readme_lines 'apt-get ')
 [ "$(echo "$install_lines" | wc -l)" = 2 ] || fail "the README's set-up has not its two apt-get lines: $install_lines"
 echo "clean system: the README's install lines, as root:"
