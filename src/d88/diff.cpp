@@ -286,12 +286,6 @@ void WriteIntArray(FILE* out, const std::vector<int>& values) {
     fputc(']', out);
 }
 
-void WriteHex(FILE* out, const std::vector<uint8_t>& bytes) {
-    for (uint8_t byte : bytes) {
-        fprintf(out, "%02X", byte);
-    }
-}
-
 void WriteNumberOrNull(FILE* out, int value) {
     value < 0 ? fputs("null", out) : fprintf(out, "%d", value);
 }
@@ -338,9 +332,9 @@ void WritePairJson(FILE* out, const DiskPair& pair) {
         fputs(",\"runs\":[", out);
         for (size_t k = 0; k < s.runs.size(); ++k) {
             fprintf(out, "%s{\"at\":%d,\"a\":\"", k == 0 ? "" : ",", s.runs[k].at);
-            WriteHex(out, s.runs[k].a);
+            WriteHexBytes(out, s.runs[k].a, "");
             fputs("\",\"b\":\"", out);
-            WriteHex(out, s.runs[k].b);
+            WriteHexBytes(out, s.runs[k].b, "");
             fputs("\"}", out);
         }
         fputs("]}", out);
@@ -349,6 +343,12 @@ void WritePairJson(FILE* out, const DiskPair& pair) {
 }
 
 }  // namespace
+
+void WriteHexBytes(FILE* out, const std::vector<uint8_t>& bytes, const char* between) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        fprintf(out, "%s%02X", i == 0 ? "" : between, bytes[i]);
+    }
+}
 
 void WriteDiffJson(FILE* out, const FileDiff& diff) {
     fprintf(out, "{\"summary\":\"%s\",\"disks\":[", diff.summary);

@@ -110,6 +110,9 @@ const char* PairWord(const DiskPair& pair);
 // with the disk of its index. With `runs`, every run of differing bytes.
 FileDiff DiffFiles(dorvak::D88File& a, int diskA, dorvak::D88File& b, int diskB, bool runs);
 
+// Bytes as hex digits, two a byte, `between` between each two.
+void WriteHexBytes(FILE* out, const std::vector<uint8_t>& bytes, const char* between);
+
 // The comparison as one JSON document, what d88 diff --json writes.
 void WriteDiffJson(FILE* out, const FileDiff& diff);
 

@@ -117,12 +117,6 @@ void PrintId(const SectorChange& s) {
     }
 }
 
-void PrintHexBytes(const std::vector<uint8_t>& bytes, const char* between) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        printf("%s%02X", i == 0 ? "" : between, bytes[i]);
-    }
-}
-
 // The lines of one pair of disks, each after `lead`.
 void PrintPairText(const DiskPair& pair, const std::string& lead) {
     const DiskDiff& d = pair.diff;
@@ -177,9 +171,9 @@ void PrintPairText(const DiskPair& pair, const std::string& lead) {
         fputc('\n', stdout);
         for (const ByteRun& run : s.runs) {
             printf("%s  0x%04X: ", lead.c_str(), run.at);
-            PrintHexBytes(run.a, " ");
+            WriteHexBytes(stdout, run.a, " ");
             fputs(" | ", stdout);
-            PrintHexBytes(run.b, " ");
+            WriteHexBytes(stdout, run.b, " ");
             fputc('\n', stdout);
         }
     }
