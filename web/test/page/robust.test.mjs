@@ -40,7 +40,10 @@ describe("never frozen, never raced: crafted files, newer files, several at once
     await tab.press("#find", "Enter");
     await tab.waitForSelector("#hits li", { timeout: 60000 });
     const longest = await tab.evaluate(() => window.longest);
-    assert.ok(longest < 200, `the main thread stalled for ${longest} ms`);
+    // A bound of time, held on a machine that runs nothing else beside the
+    // page (CI's own step); the clean Debian, which runs beside CI's builds
+    // and checks that the page works with bookworm's Node.js, leaves it out.
+    if (process.env.DORVAK_PAGE_TIMES !== "beside-builds") assert.ok(longest < 200, `the main thread stalled for ${longest} ms`);
     const heap = await tab.evaluate(() => performance.memory.usedJSHeapSize);
     assert.ok(heap < 200 * 1024 * 1024, `JS heap ${heap} bytes`);
     // A newer file wins over one still being read.
