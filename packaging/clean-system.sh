@@ -94,10 +94,10 @@ inside "cd /src/bare/build && ! cpack -G DEB >/tmp/cpack.log 2>&1 && grep -q 'in
 readme_lines() {  # readme_lines PATTERN
   sed -n '/^## Build and run/,/^## /p' "$top/README.md" | grep -E "^    $1" | sed 's/^    //; s/ *#.*$//'
 }
-# README.ja.md gives the very same command lines, in its install and its
-# build-and-run sections, so that they pass here as README.md's do.
+# README.ja.md gives the very same command lines, in its own set-up
+# section, so that they pass here as README.md's do.
 ja_lines() {  # ja_lines PATTERN
-  sed -n '/^## インストール/,/^## ブラウザで使う/p' "$top/README.ja.md" | grep -E "^    $1" | sed 's/^    //; s/ *#.*$//'
+  sed -n '/^## ビルドと実行/,/^## /p' "$top/README.ja.md" | grep -E "^    $1" | sed 's/^    //; s/ *#.*$//'
 }
 for pattern in 'apt-get ' './run.sh' './test.sh' 'xxd '; do
   en=$(readme_lines "$pattern" | sed 's/ \[IMAGE\]//')

@@ -209,8 +209,8 @@ TEST(PlanTables, TheManualPagesAndTheWindowsReadmeGiveItsSizes) {
          {".B DRIVER\n(" + driver + " bytes),", ".B IPL\n(" + ipl + " bytes)",
           "(" + Grouped(least) + " to " + Grouped(most) + " bytes each)"}},
         {"man/ja/dorvak.1.in",
-         {".B DRIVER\n(" + driver + " バイト)", ".B IPL\n(" + ipl + " バイト)",
-          "(各 " + Grouped(least) + "〜" + Grouped(most) + " バイト)"}},
+         {"\\fBDRIVER\\fR (" + driver + "\\~バイト)", "\\fBIPL\\fR (" + ipl + "\\~バイト)",
+          "(各 " + Grouped(least) + "〜" + Grouped(most) + "\\~バイト)"}},
         {"packaging/README.txt.in", {"DRIVER (" + driver + " bytes), IPL (" + ipl + " bytes)"}},
     };
     for (const auto& [path, texts] : sizes) {

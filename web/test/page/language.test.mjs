@@ -115,10 +115,11 @@ describe("the page in Japanese and in English", () => {
     await closeTab(tab);
   });
 
-  test("Japanese breaks between phrases: no heading, button, link, column heading, toggle or label inside a word, wide or on a phone",
-       async () => {
-    for (const options of [{ viewport: { width: 1280, height: 900 } },
-                           { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }]) {
+  test("Japanese breaks between phrases: no heading, button, link, column heading, toggle or label inside a word, wide or " +
+       "on a phone, in either colour scheme", async () => {
+    const sizes = [{ viewport: { width: 1280, height: 900 } },
+                   { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }];
+    for (const options of sizes.flatMap((size) => ["light", "dark"].map((colorScheme) => ({ ...size, colorScheme })))) {
       const tab = await open(serverUrl, { locale: "ja-JP", ...options });
       await drop(tab, makeImage("damaged"));
       // Each such text of one word (no space in it) on one line: its text's
@@ -132,7 +133,7 @@ describe("the page in Japanese and in English", () => {
           return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size > 1;
         })
         .map((e) => e.textContent.trim()));
-      assert.deepEqual(broken, [], `broken inside a word at ${options.viewport.width} px`);
+      assert.deepEqual(broken, [], `broken inside a word at ${options.viewport.width} px, ${options.colorScheme}`);
       await closeTab(tab);
     }
   });

@@ -16,12 +16,16 @@ export function rejectedTerms(glossary) {
     .flatMap((line) => line.split("|")[3].split("、").map((term) => term.trim()).filter(Boolean));
 }
 
+// A manual page's text as a reader sees it: without the marks that only
+// tell groff where a line may break, how words join, and fonts.
+const asRead = (roff) => roff.replace(/\\f[BIRP]|\\[:%c&]/g, "").replace(/\\~/g, " ");
+
 // The texts the glossary holds, by name.
 function japaneseTexts() {
   const texts = { "web/src/words-ja.js": read("web/src/words-ja.js"), "README.ja.md": read("README.ja.md") };
   for (const page of readdirSync(join(top, "man", "ja")).filter((name) => name.endsWith(".1.in"))) {
-    texts[`man/ja/${page}`] = read(`man/ja/${page}`).split("\n").filter((line) => !line.startsWith(".TH ") &&
-      !line.startsWith("@DORVAK_ASCII_NOTE@.TH ")).join("\n");
+    texts[`man/ja/${page}`] = asRead(read(`man/ja/${page}`).split("\n").filter((line) => !line.startsWith(".TH ") &&
+      !line.startsWith("@DORVAK_ASCII_NOTE@.TH ")).join("\n"));
   }
   return texts;
 }
