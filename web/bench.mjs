@@ -1,14 +1,18 @@
-// How long the page takes from a dropped sample image to the zip being
-// ready, against a native dorvak run of the same image on the same machine,
-// as a ratio of medians, and to its map being drawn; the page's size, and
-// how long it takes to load. On each crafted file, the longest time a 10 ms
-// heartbeat of the page waited while the file was drawn, the map scrolled
-// to its middle, a cell clicked, a file outlined and a search made. With an IMAGE, also how long that
-// image takes from being chosen to its map (and its cut) being shown.
+// How long the page takes from the sample image being set in its picker to
+// the zip being ready, seen from outside the page, against native dorvak
+// runs of the same image from a shell loop on the same machine (each a
+// process, as a person runs it), as a ratio; the page's own count of the
+// same, and to its map being drawn; the page's size, and how long it takes
+// to load. On each crafted file, the longest time a 10 ms heartbeat of the
+// page waited while the file was drawn, the map scrolled to its middle, a
+// cell clicked, a file outlined and a search made. The memory the browser
+// takes on for a 16 MiB and a 1 GiB file (the sample, then zeros), loaded,
+// listed, cut and hashed. With an IMAGE, also how long that image takes from
+// being chosen to its map (and its cut) being shown.
 // Needs web/build.sh and the native build in build/.
 //   node web/bench.mjs [RUNS, default 20] [IMAGE]
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, statSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -26,12 +30,14 @@ spawnSync(join(top, "build", "make_d88"), ["sample", sample]);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// Native dorvak: `runs` runs of a shell loop, each of 20 processes one after
+// another, its time a run.
 const nativeMs = [];
+const work = mkdtempSync(join(scratch, "native-"));
 for (let i = 0; i < runs; ++i) {
-  const work = mkdtempSync(join(scratch, "native-"));
-  const started = process.hrtime.bigint();
-  spawnSync(join(top, "build", "dorvak"), [sample], { cwd: work });
-  nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+  const shell = spawnSync("bash", ["-c", 'started=$(date +%s%N); for i in $(seq 20); do "$0" "$1" >/dev/null; done; ' +
+                                        'echo $(( $(date +%s%N) - started ))', join(top, "build", "dorvak"), sample], { cwd: work });
+  nativeMs.push(Number(shell.stdout.toString()) / 1e6 / 20);
 }
 
 const browser = await chromium.launch({ executablePath: findChromium() });
@@ -44,12 +50,17 @@ for (let i = 0; i < runs; ++i) {
   loadMs.push(Number(await page.evaluate(() => document.body.dataset.readyMs)));
 }
 const zipMs = [];
+const zipSeenMs = [];
 const mapMs = [];
 for (let i = 1; i <= runs; ++i) {
   // The page readies a worker for the next file; a person's next file comes
   // later than that, so each run gives it the time to.
   await page.waitForTimeout(300);
+  // Seen from outside: from the file being set to the zip's link being there.
+  const started = process.hrtime.bigint();
   await page.setInputFiles("#picker", sample);
+  await page.waitForFunction((run) => document.body.dataset.zipRun === String(run), i, { polling: 1 });
+  zipSeenMs.push(Number(process.hrtime.bigint() - started) / 1e6);
   await page.waitForSelector(`body[data-run="${i}"]`);
   zipMs.push(Number(await page.evaluate(() => document.body.dataset.zipMs)));
   mapMs.push(Number(await page.evaluate(() => document.body.dataset.runMs)));
@@ -80,8 +91,14 @@ async function longestWait(action) {
   return page.evaluate(() => window.beat.longest);
 }
 const heartbeats = [];
-for (const [name, make] of Object.entries({ distinct: crafted.distinct, converging: crafted.converging, crowded: crafted.crowded })) {
-  const path = join(scratch, `${name}.d88`);
+mkdirSync(join(scratch, "seeds"));
+spawnSync(join(top, "build", "make_d88"), ["seeds", join(scratch, "seeds")]);
+spawnSync(join(top, "build", "make_d88"), ["worst", join(scratch, "worst.d88")]);
+const files = { distinct: crafted.distinct, converging: crafted.converging, crowded: crafted.crowded,
+                "64 disks": () => readFileSync(join(scratch, "seeds", "sixty-four-disks.d88")),
+                "65,535 IDs": () => readFileSync(join(scratch, "worst.d88")) };
+for (const [name, make] of Object.entries(files)) {
+  const path = join(scratch, `${name.replace(/\W/g, "")}.d88`);
   writeFileSync(path, make());
   const waits = {};
   waits.draw = await longestWait(async () => {
@@ -113,16 +130,63 @@ for (const [name, make] of Object.entries({ distinct: crafted.distinct, convergi
   heartbeats.push(`${name} (${statSync(path).size} bytes): ` +
                   Object.entries(waits).map(([what, ms]) => `${what} ${ms.toFixed(0)} ms`).join(", "));
 }
+
+// The memory of the browser's processes, in MiB: every process under this
+// one (the browser it launched and the browser's own), as the kernel counts
+// them (their resident sets).
+function browserMemory() {
+  const children = new Map();
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const parent = Number(readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /, "").split(" ")[1]);
+      children.set(parent, [...(children.get(parent) || []), Number(pid)]);
+    } catch { /* gone */ }
+  }
+  let kib = 0;
+  const visit = (pid) => {
+    try {
+      kib += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] || 0);
+    } catch { /* gone */ }
+    for (const child of children.get(pid) || []) visit(child);
+  };
+  for (const child of children.get(process.pid) || []) visit(child);
+  return kib / 1024;
+}
+// The most the browser's memory grows while a file of `size` bytes is read,
+// listed, cut and hashed in a page of its own, sampled every 20 ms.
+async function memoryFor(size) {
+  const path = join(scratch, `memory-${size}.d88`);
+  copyFileSync(sample, path);
+  truncateSync(path, size);
+  const tab = await browser.newPage();
+  await tab.goto(pathToFileURL(html).href);
+  await tab.waitForSelector("body[data-ready=true]");
+  await tab.waitForTimeout(500);
+  const before = browserMemory();
+  let most = before;
+  const sampler = setInterval(() => { most = Math.max(most, browserMemory()); }, 20);
+  await tab.setInputFiles("#picker", path);
+  await tab.waitForSelector("body[data-whole-run=\"1\"]", { timeout: 600000 });
+  clearInterval(sampler);
+  most = Math.max(most, browserMemory());
+  await tab.close();
+  return most - before;
+}
+const memory = [];
+for (const size of [16 * 2 ** 20, 2 ** 30]) memory.push([size, await memoryFor(size)]);
 await browser.close();
 
 console.log(`page: ${statSync(html).size} bytes`);
 console.log(`page, load to ready, median of ${runs}: ${median(loadMs).toFixed(1)} ms`);
-console.log(`native dorvak, median of ${runs}: ${median(nativeMs).toFixed(1)} ms`);
-console.log(`page, drop to zip ready, median of ${runs}: ${median(zipMs).toFixed(1)} ms`);
-console.log(`ratio page / native: ${(median(zipMs) / median(nativeMs)).toFixed(1)}`);
+console.log(`native dorvak from a shell loop, median of ${runs} loops of 20: ${median(nativeMs).toFixed(2)} ms a run`);
+console.log(`page, file set to zip ready seen from outside, median of ${runs}: ${median(zipSeenMs).toFixed(1)} ms`);
+console.log(`ratio page / native: ${(median(zipSeenMs) / median(nativeMs)).toFixed(1)}`);
+console.log(`page, file taken to zip ready as the page counts it, median of ${runs}: ${median(zipMs).toFixed(1)} ms`);
 console.log(`page, drop to map drawn, median of ${runs}: ${median(mapMs).toFixed(1)} ms`);
 console.log("longest wait of a 10 ms heartbeat:");
 for (const line of heartbeats) console.log(`  ${line}`);
+console.log("the browser's memory grown while a file is read, listed, cut and hashed:");
+for (const [size, mib] of memory) console.log(`  ${size / 2 ** 20} MiB file: ${mib.toFixed(0)} MiB`);
 if (extra) {
   console.log(`${extra}: ${statSync(extra).size} bytes, chosen to map shown, median of ${extraMs.length}: ${median(extraMs).toFixed(1)} ms`);
 }

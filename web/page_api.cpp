@@ -116,10 +116,10 @@ D88File g_other;
 unsigned char g_sector[65535];
 
 // The data of the track dorvak_track read last, each header's after the one
-// before, and how many bytes of each arrived. The data of one track is at
-// most the whole file, for which room is made when a file is opened.
+// before, and how many bytes of each arrived; room for it is made as a call
+// needs it, so that it grows with the largest track read, not the file.
 unsigned char* g_track = nullptr;
-int64_t g_trackRoom = 0;
+int g_trackRoom = 0;
 int g_trackLengths[kMaxSectorsPerTrack];
 
 }  // namespace
@@ -128,14 +128,7 @@ extern "C" {
 
 // Opens the image at `path` for the calls below; returns whether it opened.
 EMSCRIPTEN_KEEPALIVE int dorvak_open(const char* path) {
-    if (!g_reader.Open(path)) {
-        return 0;
-    }
-    const int64_t size = g_reader.GetFileSize();
-    std::free(g_track);
-    g_trackRoom = size < INT32_MAX ? size : INT32_MAX;
-    g_track = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(g_trackRoom > 0 ? g_trackRoom : 1)));
-    return g_track != nullptr ? 1 : 0;
+    return g_reader.Open(path) ? 1 : 0;
 }
 
 // d88ls --json of the image, the disks only: their count, names, media,
@@ -369,14 +362,24 @@ EMSCRIPTEN_KEEPALIVE int dorvak_compare_sector(int disk, int track, int position
 }
 
 // Reads the data of the first `count` stored sectors of `track` of disk
-// `disk` in one walk; returns how many the walk has (dorvak_track_data and
-// dorvak_track_lengths hold their bytes and lengths).
-EMSCRIPTEN_KEEPALIVE int dorvak_track(int disk, int track, int count) {
-    if (g_track == nullptr || !g_reader.SelectDisk(disk)) {
+// `disk` in one walk, into room for `room` bytes (the data the listing says
+// they hold); returns how many the walk has (dorvak_track_data and
+// dorvak_track_lengths hold their bytes and lengths), or -1 when there is
+// no memory for the room.
+EMSCRIPTEN_KEEPALIVE int dorvak_track(int disk, int track, int count, int room) {
+    if (room > g_trackRoom) {
+        std::free(g_track);
+        g_track = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(room)));
+        g_trackRoom = g_track != nullptr ? room : 0;
+        if (g_track == nullptr) {
+            return -1;
+        }
+    }
+    if (!g_reader.SelectDisk(disk)) {
         return 0;
     }
     const int most = count < kMaxSectorsPerTrack ? count : kMaxSectorsPerTrack;
-    return g_reader.ReadTrackData(track, g_track, static_cast<int>(g_trackRoom), g_trackLengths, most);
+    return g_reader.ReadTrackData(track, g_track, g_trackRoom, g_trackLengths, most);
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned char* dorvak_track_data() { return g_track; }

@@ -13,9 +13,8 @@ const idOf = (s, occurrence) => `(${s.c},${s.h},${s.r},${s.n})${occurrence > 0 ?
 // Compares the disk `run` shows with a disk of `file`.
 export function compareWith(run, file) {
   if (!run.map || !run.map.listing) return;
-  file.arrayBuffer().then((buffer) => {
-    if (state.current === run) ask(run, { kind: "compare", name: file.name, bytes: new Uint8Array(buffer), disk: run.map.disk });
-  });
+  // The worker reads it where it lies, as it reads the file in hand.
+  if (state.current === run) ask(run, { kind: "compare", name: file.name, file, disk: run.map.disk });
 }
 
 export function startCompare() {

@@ -1,6 +1,6 @@
 // The page: a file dropped or chosen is read by a worker, and what the
 // worker says is shown in the views.
-import { bytesText, parseListing, shiftJisDecoder } from "./format.js";
+import { parseListing, shiftJisDecoder } from "./format.js";
 import { words } from "./words.js";
 import { clearMap, drawMap, startMap } from "./map.js";
 import { closeSector, showSector, startBytes } from "./bytes.js";
@@ -24,8 +24,12 @@ function putAwayViews() {
 }
 
 function received(run, data) {
-  run.busy = false;
-  if (data.kind === "opened") {
+  // The worker is free once it has said all it had to say of a request: a
+  // file's hashes and copies come after its files, and a new file waits for
+  // no old one's.
+  if (data.kind === "done") {
+    run.busy = false;
+  } else if (data.kind === "opened") {
     run.disks = data.disks;
     showHashes(null);
     clearWhole();
@@ -47,6 +51,7 @@ function received(run, data) {
     showCut(run);
     summarize(run);
     document.body.dataset.zipMs = (performance.now() - run.started).toFixed(1);
+    document.body.dataset.zipRun = run.number;
   } else if (data.kind === "disk") {
     const started = performance.now();
     const first = run.map.listing === null;
@@ -115,8 +120,9 @@ function showAgain() {
   if (run.compare) showCompare(run, run.compare);
 }
 
+// The file's reading has ended for the person: its files, its map and what
+// was heard. The worker may still be at its hashes and copies.
 function finished(run, status) {
-  run.busy = false;
   run.finished = true;
   document.body.dataset.status = status;
   document.body.dataset.runMs = (performance.now() - run.started).toFixed(1);
@@ -125,24 +131,11 @@ function finished(run, status) {
   document.body.dataset.run = run.number;
 }
 
-// The page holds a file in one buffer, which a browser gives only below 2 GiB.
-const kLargestFile = 2 ** 31 - 1;
-
 function take(files, how) {
   if (!files || files.length === 0) return;
   // A new file's views replace the old: the focus, if it was on them, goes
   // to the top of the result, or to the picker when there is none.
   const focusOnResult = ui.result.contains(document.activeElement);
-  if (files[0].size > kLargestFile) {
-    if (state.current) state.current.worker.terminate();
-    state.current = null;
-    clearMap();
-    clearWhole();
-    ui.result.hidden = true;
-    say(words.tooLarge(files[0].name, bytesText(files[0].size)), true);
-    if (focusOnResult) ui.picker.focus();
-    return;
-  }
   if (focusOnResult) ui.summary.focus();
   const run = start(files[0], received, (failed, event) => {
     say(words.notRead(failed.file.name, event.message), true);

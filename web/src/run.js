@@ -41,10 +41,9 @@ export function start(file, received, failed) {
   state.current = run;
   worker.onmessage = ({ data }) => { if (state.current === run && data.run === run.number) received(run, data); };
   worker.onerror = (event) => { if (state.current === run) failed(run, event); };
-  // A file the browser cannot hand over (gone, unreadable, too large for it) is said to be so.
-  file.arrayBuffer().then((buffer) => {
-    if (state.current === run) worker.postMessage({ kind: "open", run: run.number, name: file.name, bytes: new Uint8Array(buffer) }, [buffer]);
-  }, (error) => { if (state.current === run) failed(run, error); });
+  // The worker reads the file where it lies; one the browser cannot read
+  // (gone, unreadable) fails there and is said to be so.
+  worker.postMessage({ kind: "open", run: run.number, name: file.name, file });
   return run;
 }
 

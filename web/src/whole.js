@@ -18,6 +18,11 @@ export function clearWhole() {
 
 export function offerWhole(run, whole) {
   clearWhole();
+  document.body.dataset.wholeRun = run.number;
+  if (whole.tooLarge) {
+    ui.wholeImage.textContent = words.wholeTooLarge;
+    return;
+  }
   const base = fileBase(run);
   const offers = [];
   if (whole.zip) offers.push(downloadLink(`${base}-disks.zip`, words.splitZip(whole.disks), whole.zip, "application/zip", wholeUrls));
@@ -25,5 +30,4 @@ export function offerWhole(run, whole) {
   ui.wholeImage.replaceChildren(words.wholeOffers, ...offers.flatMap((a, i) => (i === 0 ? [a] : [words.joint, a])));
   const lines = whole.fix.why ? [whole.fix.why] : whole.fix.lines;
   ui.fixLines.replaceChildren(...lines.map((line) => Object.assign(document.createElement("li"), { textContent: `d88 fix: ${line}` })));
-  document.body.dataset.wholeRun = run.number;
 }

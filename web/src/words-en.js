@@ -166,6 +166,8 @@ export const en = {
   wholeOffers: "The whole image, as d88 makes it: ",
   splitZip: (count) => `each of its ${count} disks as a file of its own (zip)`,
   fixedCopy: "a copy with its disk headers put right",
+  wholeTooLarge: "The whole image, as d88 makes it: not for a file over 256 MiB, whose disks as files and fixed copy " +
+    "the page would hold in memory; d88 split and d88 fix make them from a file of any size.",
   // Between the items of a list of links, and after the last.
   joint: ", ",
   end: ".",
@@ -224,8 +226,6 @@ export const en = {
   cutSome: (disk, parts) => `Disk ${disk} was cut: of the fifteen pieces, ${parts.join("; ")}; the lines below say which sector and why.`,
   reading: (name) => `Reading ${name} ...`,
   notRead: (name, why) => `${name} could not be read: ${why}`,
-  tooLarge: (name, size) => `${name} is ${size} bytes: the page reads files of less than 2 GiB. ` +
-    "The dorvak command cuts a file of any size.",
   onlyFirst: (count, dropped, name) => `${count} files were ${dropped ? "dropped" : "chosen"}; only the first, ${name}, is read.`,
   compareSecond: (first, second) => `Two files: ${first} is read, and ${second} is compared with it under "Compare".`,
 

@@ -10,9 +10,9 @@ const jaSearchEnds = {
   "track-past-disk": () => "トラックのエントリがディスクの外を指す",
   "track-unreachable": () => "トラックがファイルから読める範囲の外にある",
   "count-ended": () => "トラックのセクタの中にない",
-  "zero-count": () => "セクタ数 0 のヘッダで検索が止まった",
+  "zero-count": () => "セクタ数 0 のヘッダで探索が終わった",
   "file-ended": () => "その前でイメージが終わる",
-  "walk-bound": (headers) => `${headers} 個のセクタヘッダを読んで検索をやめた`,
+  "walk-bound": (headers) => `${headers} 個のセクタヘッダを読んで探索が終わった`,
   "no-disk": () => "ディスクがない",
 };
 
@@ -57,7 +57,7 @@ export const ja = {
     "cut-off": "途中で切れている: ファイルがデータの途中で終わる",
     "error-marked": "エラー記録: ディスクコントローラが読み取りエラーを記録した",
     "deleted-data": "削除データ",
-    unreachable: "届かない: その ID を検索してもこのセクタは返らない",
+    unreachable: "届かない: その ID の探索がこのセクタに届かない",
     "off-track": "トラック外: トラックと違う C または H",
     missing: "欠落: 切り出しに必要だがディスクにない",
     planned: "切り出しが読んだ",
@@ -152,8 +152,8 @@ export const ja = {
   notCut: "未切り出し",
   cutWords(counts) {
     const parts = [[counts.otherDisk, "個は切り出しが読む位置にない"], [counts.damaged, "個が破損"],
-                   [counts.marked, "個はエラー記録のあるセクタから"], [counts.refused, "個は書かない"],
-                   [counts.notWritten, "個は書き込めない"]]
+                   [counts.marked, "個はエラー記録のあるセクタから"], [counts.refused, "個は書き込みを見送り"],
+                   [counts.notWritten, "個は書き込み失敗"]]
       .filter(([n]) => n > 0).map(([n, words]) => `${n} ${words}`);
     return parts.length ? `切り出し: ${parts.join("、")}` : "切り出し: 15 個すべて正常";
   },
@@ -169,6 +169,8 @@ export const ja = {
   wholeOffers: "イメージ全体を d88 で: ",
   splitZip: (count) => `${count} 枚のディスクをそれぞれ一つのファイルに (zip)`,
   fixedCopy: "ディスクヘッダを直したコピー",
+  wholeTooLarge: "256 MiB を超えるファイルでは、ディスクごとのファイルとヘッダを直したコピーはページでは作りません " +
+    "(どちらもメモリに置くためです)。d88 split と d88 fix なら、どの大きさのファイルからでも作れます。",
   joint: "、",
   end: "。",
   listingText: "テキスト",
@@ -188,17 +190,17 @@ export const ja = {
   copied: (kind, of) => `${of}の ${kind} をコピーしました。`,
   notCopied: (kind, of) => `${of}の ${kind} をコピーできませんでした。選択してコピーしてください。`,
 
-  nothingLookedFor: (why) => `検索しませんでした: ${why}。`,
+  nothingLookedFor: (why) => `検索しませんでした。${why}。`,
   looking: "検索中…",
   found: ([hits, hitsText], [, sectorsText], disk, stopped, mostHits, mostSectors) =>
     `ディスク ${disk} の ${sectorsText} 個のセクタで ${hits === 0 ? "見つかりません" : `${hitsText} 件見つかりました`}` +
     (stopped ? ` (検索は最大 ${mostSectors} セクタから ${mostHits} 件までで止まりました)。` : "。"),
   hit: (track, stored, r, offset) => `トラック ${track}、${stored}に格納されたセクタ (R ${r})、オフセット ${offset}`,
   patternWhy: {
-    nothing: "検索する内容がない",
-    hex: "16 進のバイト列は 0〜9 と A〜F の 2 桁ずつ",
-    ascii: "ASCII 文字列は空白から ~ までの表示できる文字",
-    sjis: (c) => `「${c}」はシフト JIS にない`,
+    nothing: "検索する内容がありません",
+    hex: "16 進のバイト列は 0〜9 と A〜F を 2 桁ずつ書きます",
+    ascii: "ASCII 文字列に使えるのは、空白から ~ までの表示できる文字です",
+    sjis: (c) => `「${c}」はシフト JIS にありません`,
   },
 
   lead: (name, disks, more) => `${name}: ディスク ${disks} 枚${more ? " (64 枚目の後にもディスクヘッダがあります)" : ""}。`,
@@ -218,12 +220,10 @@ export const ja = {
     refused: (names) => `${names.length} 個は書きませんでした (${names.join("、")})`,
     notWritten: (names) => `${names.length} 個は書き込めませんでした (${names.join("、")})`,
   },
-  cutSome: (disk, parts) => `ディスク ${disk} を切り出しました: 15 個のうち、${parts.join("、")}。` +
+  cutSome: (disk, parts) => `ディスク ${disk} を切り出しました: ${parts.join("、")}。` +
     "どのセクタがなぜかは下の行のとおりです。",
   reading: (name) => `${name} を読んでいます…`,
   notRead: (name, why) => `${name} を読めませんでした: ${why}`,
-  tooLarge: (name, size) => `${name} は ${size} バイトです。このページで読めるのは 2 GiB 未満のファイルです。` +
-    "dorvak コマンドならどの大きさのファイルでも切り出せます。",
   onlyFirst: (count, dropped, name) => `${count} 個のファイルが${dropped ? "ドロップ" : "選択"}されました。最初の ${name} だけを読みます。`,
   compareSecond: (first, second) => `2 個のファイル: ${first} を読み、${second} を「比較」でこれと比べます。`,
 

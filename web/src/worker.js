@@ -7,8 +7,55 @@ let lines = [];
 const ready = createDorvak({
   print: (text) => lines.push({ stream: "out", text }),
   printErr: (text) => lines.push({ stream: "err", text }),
+}).then((Module) => {
+  readInBlocks(Module);
+  return Module;
 });
+// The file in hand and the one it is compared with are read where they lie,
+// a slice at a time, through the browser's File (the worker's file system,
+// WORKERFS), not copied into memory: each the one file of a folder of its
+// own, put away when the next file takes its place, and named by a link at
+// the top, which is the name dorvak's and d88's lines give it.
 const image = "/image.d88";
+const other = "/other.d88";
+function mount(Module, path, file) {
+  const folder = `${path}.in`;
+  if (Module.FS.analyzePath(folder).exists) {
+    Module.FS.unlink(path);
+    Module.FS.unmount(folder);
+    Module.FS.rmdir(folder);
+  }
+  blocks.clear();
+  Module.FS.mkdir(folder);
+  Module.FS.mount(Module.WORKERFS, { blobs: [{ name: "file", data: file }] }, folder);
+  Module.FS.symlink(`${folder}/file`, path);
+}
+
+// Bytes of a file, from `start` up to `end`, read from where it lies.
+const sliceOf = (file, start, end) => new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(start, end)));
+
+// WORKERFS asks the File anew for each of the C library's reads, a few
+// hundred bytes each, and each ask costs far more than the bytes: a block of
+// kBlock bytes read at once serves the reads within it. One block a file,
+// so that memory stays the same for any file size.
+const kBlock = 1 << 20;
+const blocks = new Map();
+function readInBlocks(Module) {
+  const ops = Module.WORKERFS.stream_ops;
+  const readDirectly = ops.read;
+  ops.read = (stream, buffer, offset, length, position) => {
+    const file = stream.node.contents;
+    if (position >= file.size || length >= kBlock) return readDirectly(stream, buffer, offset, length, position);
+    const end = Math.min(position + length, file.size);
+    let block = blocks.get(file);
+    if (!block || position < block.start || end > block.start + block.bytes.length) {
+      block = { start: position, bytes: sliceOf(file, position, Math.min(position + kBlock, file.size)) };
+      blocks.set(file, block);
+    }
+    buffer.set(block.bytes.subarray(position - block.start, end - block.start), offset);
+    return end - position;
+  };
+}
 
 function text(Module, name, types, args) {
   const pointer = Module.ccall(name, "number", types, args);
@@ -58,11 +105,15 @@ function cut(Module, disk) {
 // What d88 makes of the whole image: each disk as a file of its own, in a
 // zip, when it holds more than one (d88 split), and a copy with its disk
 // headers put right (d88 fix), with what d88 fix says.
-function wholeImage(Module, name, bytes) {
+// Both are copies of the file, held in memory until they are downloaded: a
+// file past kWholeInMemory gets neither, and the page says so.
+const kWholeInMemory = 256 * 1024 * 1024;
+function wholeImage(Module, name, file) {
+  if (file.size > kWholeInMemory) return { tooLarge: true, disks: 0, zip: null, fix: null, fixed: null };
   const split = call(Module, "dorvak_split", ["string"], [name]);
   const disks = split.disks || [];
   const zip = disks.length > 1
-    ? fflate.zipSync(Object.fromEntries(disks.map((d) => [d.name, bytes.subarray(d.offset, d.end)])), { level: 0 })
+    ? fflate.zipSync(Object.fromEntries(disks.map((d) => [d.name, sliceOf(file, d.offset, d.end)])), { level: 0 })
     : null;
   const fix = call(Module, "dorvak_fix", ["string", "string"], [image, "/fixed.d88"]);
   const fixed = fix.written ? Module.FS.readFile("/fixed.d88") : null;
@@ -82,7 +133,7 @@ const buffersOf = (done) => [done.zip.buffer, ...done.pieces.map((piece) => piec
 onmessage = async ({ data }) => {
   const Module = await ready;
   if (data.kind === "open") {
-    Module.FS.writeFile(image, data.bytes);
+    mount(Module, image, data.file);
     // One reader for the listings, the plan and the bytes of this file.
     Module.ccall("dorvak_open", "number", ["string"], [image]);
     const disks = call(Module, "dorvak_disks", [], []);
@@ -94,7 +145,7 @@ onmessage = async ({ data }) => {
     if (plan) postDisk(data.run, 0, describeDisk(Module, 0));
     postMessage({ kind: "hashes", run: data.run, hashes: call(Module, "dorvak_hashes", ["string"], [image]) });
     if (plan) {
-      const whole = wholeImage(Module, data.name, data.bytes);
+      const whole = wholeImage(Module, data.name, data.file);
       postMessage({ kind: "whole", run: data.run, ...whole }, [whole.zip, whole.fixed].filter(Boolean).map((b) => b.buffer));
     }
   } else if (data.kind === "disk") {
@@ -115,14 +166,14 @@ onmessage = async ({ data }) => {
   } else if (data.kind === "find") {
     postMessage({ kind: "found", run: data.run, request: data, ...findBytes(Module, data.disk, data.pattern) });
   }
+  postMessage({ kind: "done", run: data.run });
 };
 
 // The disk shown compared with a disk of another file, as d88 diff --json
 // --bytes compares them: with the disk of the same number, or disk 0 where
 // the other file has fewer; and the listing of that disk.
-const other = "/other.d88";
 function compare(Module, data) {
-  Module.FS.writeFile(other, data.bytes);
+  mount(Module, other, data.file);
   const disks = Module.ccall("dorvak_compare_open", "number", ["string"], [other]);
   if (disks === 0) return { name: data.name, opened: false };
   const otherDisk = data.disk < disks ? data.disk : 0;
@@ -146,10 +197,11 @@ function sectorBytes(Module, disk, track, position) {
 }
 
 // The data of the first `count` stored sectors of `track`, read in one walk
-// of the track: each sector's bytes, as views into the module's memory that
-// hold until the next call.
-function trackBytes(Module, disk, track, count) {
-  const walked = Module.ccall("dorvak_track", "number", ["number", "number", "number"], [disk, track, count]);
+// of the track into `room` bytes: each sector's bytes, as views into the
+// module's memory that hold until the next call.
+function trackBytes(Module, disk, track, count, room) {
+  const walked = Module.ccall("dorvak_track", "number", ["number", "number", "number", "number"], [disk, track, count, room]);
+  if (walked < 0) throw new Error(`no memory for the ${room} bytes of track ${track}`);
   const lengths = new Int32Array(Module.HEAPU8.buffer, Module.ccall("dorvak_track_lengths", "number", [], []), walked);
   let at = Module.ccall("dorvak_track_data", "number", [], []);
   return Array.from(lengths, (length) => {
@@ -169,7 +221,8 @@ function findBytes(Module, disk, pattern) {
   const found = { hits: [], searched: 0, stopped: false, mostHits: kMostHits, mostSectors: kMostSectors };
   for (const track of (listing.disks[0] || { tracks: [] }).tracks) {
     const sectors = track.sectors || [];
-    const data = sectors.length ? trackBytes(Module, disk, track.track, sectors.length) : [];
+    const room = sectors.reduce((sum, sector) => sum + sector.present, 0);
+    const data = sectors.length ? trackBytes(Module, disk, track.track, sectors.length, room) : [];
     for (let position = 0; position < sectors.length; ++position) {
       if (found.searched === kMostSectors || found.hits.length === kMostHits) {
         found.stopped = true;

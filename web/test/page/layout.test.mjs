@@ -2,9 +2,9 @@
 // with the map, a phone's jump bar; files of any size; the smaller points.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeSync, openSync, ftruncateSync } from "node:fs";
+import { copyFileSync, truncateSync } from "node:fs";
 import { join } from "node:path";
-import { buildDisk, closeTab, drop, layoutTracks, makeImage, open, pick, scratch, serverUrl, usePage, w, writeImage } from "./harness.mjs";
+import { buildDisk, closeTab, cutNatively, drop, layoutTracks, makeImage, offered, open, pick, scratch, serverUrl, usePage, w, writeImage } from "./harness.mjs";
 
 const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
 
@@ -96,21 +96,32 @@ describe("look while you point: the bytes beside the map or over it, the search 
     await closeTab(tab);
   });
 
-  test("a file of 2 GiB or more is said to be too large for the page, never left loading; the old file's views go", async () => {
+  test("a file past 2 GiB is read where it lies: its files are dorvak's, and the next file waits for none of its hashing",
+       async () => {
     const big = join(scratch, "big.d88");
-    const fd = openSync(big, "w");
-    ftruncateSync(fd, 2 ** 31);
-    closeSync(fd);
+    copyFileSync(makeImage("sample"), big);
+    truncateSync(big, 2 ** 31 + 2 ** 20);
+    const expected = cutNatively(big);
     const tab = await open(serverUrl);
-    await drop(tab, makeImage("sample"));
-    await tab.setInputFiles("#picker", big);
-    await tab.waitForFunction((text) => document.getElementById("message").textContent === text,
-                              w.tooLarge("big.d88", "2,147,483,648"));
-    assert.equal(await tab.isVisible("#result"), false);
-    assert.equal(await tab.getAttribute("#message", "class"), "problem");
-    // The next file is read as ever.
+    await pick(tab, big);
+    assert.equal(Object.keys(expected.files).length, 15);
+    for (const [name, bytes] of Object.entries(expected.files)) assert.deepEqual(await offered(tab, name), bytes, name);
+    // The next file, given while the worker still hashes this one, waits for
+    // none of it: a worker of its own reads it.
     await pick(tab, makeImage("sample"));
-    assert.equal(await tab.isVisible("#result"), true);
+    assert.equal(await tab.textContent("#message"), w.lead("sample.d88", 1, false));
+    await closeTab(tab);
+  });
+
+  test("a file past 256 MiB gets no copy of the whole image, which the page would hold in memory, and says so", async () => {
+    const large = join(scratch, "large.d88");
+    copyFileSync(makeImage("sample"), large);
+    truncateSync(large, 2 ** 28 + 1);
+    const tab = await open(serverUrl);
+    await pick(tab, large);
+    await tab.waitForSelector(`body[data-whole-run="${tab.runs}"]`);
+    assert.equal(await tab.textContent("#whole-image"), w.wholeTooLarge);
+    assert.equal(await tab.$$eval("#fix-lines li", (items) => items.length), 0);
     await closeTab(tab);
   });
 
