@@ -193,6 +193,29 @@ describe("the page for every reader: keyboard, screen reader, colour vision, pho
     await closeTab(tab);
   });
 
+  test("a move through five cells is heard five times, once each: the focused cell's name, and no live region", async () => {
+    const tab = await open(serverUrl);
+    await drop(tab, makeImage("damaged"));
+    await tab.evaluate(() => {
+      window.said = [];
+      for (const region of document.querySelectorAll("[role=status], [aria-live]")) {
+        new MutationObserver(() => window.said.push(region.id))
+          .observe(region, { childList: true, characterData: true, subtree: true });
+      }
+    });
+    await tab.focus('.row[data-track="12"] .cell[data-r="1"]');
+    const heard = [];
+    for (const key of ["ArrowRight", "ArrowRight", "ArrowDown", "End", "Home"]) {
+      await tab.keyboard.press(key);
+      // What a screen reader takes from the accessibility tree for the focus.
+      heard.push(await tab.locator(":focus").ariaSnapshot());
+    }
+    assert.equal(new Set(heard).size, 5, heard.join("\n"));
+    for (const name of heard) assert.match(name, /gridcell "R \d+: /, name);
+    assert.deepEqual(await tab.evaluate(() => window.said), [], "a live region spoke during the moves");
+    await closeTab(tab);
+  });
+
   test("a 390 px phone: nothing runs off the screen, and the map's cells and every other control are 24 px targets", async () => {
     const tab = await open(serverUrl, { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
     await drop(tab, makeImage("sample"));

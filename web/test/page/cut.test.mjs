@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { buildDisk, closeTab, cutNatively, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, language, layoutTracks, makeImage, open, origin, page, pick, requests, screenshots, serverUrl, top, usePage, w, writeImage, cutRead } from "./harness.mjs";
+import { buildDisk, closeTab, cutNatively, drop, expectOnlyLocalRequests, expectSameConsole, expectSameFiles, language, layoutTracks, makeImage, mapPicture, open, origin, page, pick, requests, screenshots, serverUrl, top, usePage, w, writeImage, cutRead } from "./harness.mjs";
 
 describe("the page cuts as dorvak does: the native files and lines, from any disk, and no disk told as dorvak tells it", () => {
   usePage();
@@ -39,7 +39,7 @@ describe("the page cuts as dorvak does: the native files and lines, from any dis
     await tab.focus('.row[data-track="12"] .cell[data-r="2"]');
     assert.equal(await tab.textContent("#detail"),
                  w.cellName({ c: 6, h: 0, r: 2, n: 3 }, 12, w.ordinal(2), "1,024", "1,024", "", w.states.whole) + w.readFor("MUS01"));
-    if (language === "en") await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map.png") });
+    if (language === "en") await mapPicture(tab, join(screenshots, "sample-map.png"));
     // Chosen, the cell shows its bytes.
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
     await tab.waitForSelector("#sector:not([hidden]) table");

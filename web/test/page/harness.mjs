@@ -136,6 +136,18 @@ export async function pick(tab, path) {
   await tab.waitForSelector(`body[data-run="${++tab.runs}"]`);
 }
 
+// The whole map as a picture, for the READMEs: the window made tall enough
+// for every row to be drawn (a row out of view is not painted), then as it was.
+export async function mapPicture(tab, path) {
+  const viewport = tab.viewportSize();
+  const height = await tab.$eval("#map", (map) => Math.ceil(map.getBoundingClientRect().height) + 100);
+  await tab.setViewportSize({ width: viewport.width, height: Math.max(viewport.height, height) });
+  await tab.$eval("#map", (map) => map.scrollIntoView());
+  await tab.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+  await tab.locator("#map").screenshot({ path });
+  await tab.setViewportSize(viewport);
+}
+
 export async function consoleLines(tab) {
   return tab.$$eval("#console span", (spans) => spans.map((s) => ({ stream: s.className, text: s.textContent.trimEnd() })));
 }

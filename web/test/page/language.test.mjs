@@ -5,7 +5,7 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { tables } from "../../src/words.js";
 import { join } from "node:path";
-import { accessibilityViolations, closeTab, cutNatively, drop, expectSameConsole, expectSameFiles, makeImage, open, pick, screenshots, seedImage, serverUrl, usePage, writeImage, cutRead } from "./harness.mjs";
+import { accessibilityViolations, closeTab, cutNatively, drop, expectSameConsole, expectSameFiles, makeImage, mapPicture, open, pick, screenshots, seedImage, serverUrl, usePage, writeImage, cutRead } from "./harness.mjs";
 import { crowded } from "../crafted.mjs";
 
 // Every word of the letters a-z a table holds, in its texts and in what
@@ -94,7 +94,7 @@ describe("the page in Japanese and in English", () => {
                      [tables.ja.cutLayout(0, 12, cutRead), tables.ja.cutWhole(0)]);
     assert.equal(await tab.textContent("#files tbody tr:first-child td:nth-child(3)"), "正常");
     // The map and a sector's bytes, in Japanese, for the README.
-    await tab.locator("#map").screenshot({ path: join(screenshots, "sample-map-ja.png") });
+    await mapPicture(tab, join(screenshots, "sample-map-ja.png"));
     await tab.click('.row[data-track="12"] .cell[data-r="2"]');
     await tab.waitForSelector("#sector:not([hidden]) table");
     await tab.locator("#sector").screenshot({ path: join(screenshots, "sector-view-ja.png") });

@@ -47,6 +47,16 @@ describe("look while you point: the bytes beside the map or over it, the search 
     assert.equal(await tab.isVisible("#files"), true);
     assert.deepEqual(await tab.evaluate(() => [document.activeElement.parentElement.dataset.track, document.activeElement.dataset.r]),
                      ["40", "3"]);
+    // A file's bytes too: every column within the panel's visible box at 1280 x 900.
+    await tab.setViewportSize({ width: 1280, height: 900 });
+    await tab.click(`#files button[aria-label="${w.showBytes("DRIVER")}"]`);
+    await tab.waitForSelector("#sector:not([hidden]) table");
+    const outside = await tab.$eval("#sector-bytes", (panel) => {
+      const seen = panel.getBoundingClientRect();
+      return [...panel.querySelectorAll("tr:first-child > *")].map((cell) => cell.getBoundingClientRect())
+        .filter((cell) => cell.left < seen.left - 0.5 || cell.right > seen.right + 0.5).length;
+    });
+    assert.equal(outside, 0, "columns of a file's bytes out of the panel's view");
     await closeTab(tab);
   });
 
