@@ -90,6 +90,13 @@ async function longestWait(action) {
   await page.waitForTimeout(50);
   return page.evaluate(() => window.beat.longest);
 }
+// The middle of an element, where a person's pointer clicks it: the pointer's
+// own events, not the browser driver's click, whose checks run in the
+// page's thread too.
+async function middleOf(selector) {
+  const box = await page.locator(selector).first().boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
 const heartbeats = [];
 mkdirSync(join(scratch, "seeds"));
 spawnSync(join(top, "build", "make_d88"), ["seeds", join(scratch, "seeds")]);
@@ -105,6 +112,7 @@ for (const [name, make] of Object.entries(files)) {
     await page.setInputFiles("#picker", path);
     await page.waitForSelector(`body[data-run="${++run}"]`, { timeout: 120000 });
   });
+  const drawnMs = Number(await page.evaluate(() => document.body.dataset.runMs));
   // The middle cell of the middle row, found in the page (a handle for
   // every cell would itself hold up the page's thread): scrolled to, then
   // clicked.
@@ -115,19 +123,21 @@ for (const [name, make] of Object.entries(files)) {
     return `#map .row[data-track="${row.dataset.track}"] .cell[data-column="${column}"]`;
   });
   waits.scroll = await longestWait(() => page.$eval(middle, (cell) => cell.scrollIntoView({ block: "center" })));
+  const cell = await middleOf(middle);
   waits.click = await longestWait(async () => {
-    await page.click(middle);
+    await page.mouse.click(...cell);
     await page.waitForSelector("#sector:not([hidden])");
   });
   // The files stand where the bytes were, once they are closed.
   await page.click("#close-sector");
-  waits.outline = await longestWait(() => page.click("#files tbody tr:nth-child(6) button"));
+  const outline = await middleOf("#files tbody tr:nth-child(6) button");
+  waits.outline = await longestWait(() => page.mouse.click(...outline));
+  await page.fill("#find", "00 01 02 03");
   waits.search = await longestWait(async () => {
-    await page.fill("#find", "00 01 02 03");
-    await page.click("#find-form button[type=submit]");
+    await page.keyboard.press("Enter");
     await page.waitForFunction(() => /\d/.test(document.getElementById("found").textContent), null, { timeout: 120000 });
   });
-  heartbeats.push(`${name} (${statSync(path).size} bytes): ` +
+  heartbeats.push(`${name} (${statSync(path).size} bytes, set to map drawn ${drawnMs.toFixed(0)} ms): ` +
                   Object.entries(waits).map(([what, ms]) => `${what} ${ms.toFixed(0)} ms`).join(", "));
 }
 

@@ -35,25 +35,40 @@ function mount(Module, path, file) {
 const sliceOf = (file, start, end) => new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(start, end)));
 
 // WORKERFS asks the File anew for each of the C library's reads, a few
-// hundred bytes each, and each ask costs far more than the bytes: a block of
-// kBlock bytes read at once serves the reads within it. One block a file,
-// so that memory stays the same for any file size.
-const kBlock = 1 << 20;
+// hundred bytes each, and each ask costs far more than the bytes. So the
+// file is read in blocks of kBlock bytes, and the kBlocks used last are
+// kept: the reads within them, and a walk that comes back to them, ask the
+// File nothing, and memory stays the same for any file size.
+const kBlock = 1 << 16;
+const kBlocks = 256;
 const blocks = new Map();
+function blockOf(file, size, index) {
+  let fileBlocks = blocks.get(file);
+  if (!fileBlocks) blocks.set(file, fileBlocks = new Map());
+  let block = fileBlocks.get(index);
+  if (block) {
+    fileBlocks.delete(index);
+  } else {
+    block = sliceOf(file, index * kBlock, Math.min((index + 1) * kBlock, size));
+    if (fileBlocks.size === kBlocks) fileBlocks.delete(fileBlocks.keys().next().value);
+  }
+  fileBlocks.set(index, block);
+  return block;
+}
 function readInBlocks(Module) {
-  const ops = Module.WORKERFS.stream_ops;
-  const readDirectly = ops.read;
-  ops.read = (stream, buffer, offset, length, position) => {
-    const file = stream.node.contents;
-    if (position >= file.size || length >= kBlock) return readDirectly(stream, buffer, offset, length, position);
-    const end = Math.min(position + length, file.size);
-    let block = blocks.get(file);
-    if (!block || position < block.start || end > block.start + block.bytes.length) {
-      block = { start: position, bytes: sliceOf(file, position, Math.min(position + kBlock, file.size)) };
-      blocks.set(file, block);
+  Module.WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+    // The node's size, not the File's, which the browser may look up anew each time.
+    const { contents: file, size } = stream.node;
+    const end = Math.min(position + length, size);
+    for (let at = position; at < end;) {
+      const index = Math.floor(at / kBlock);
+      const block = blockOf(file, size, index);
+      const from = at - index * kBlock;
+      const count = Math.min(end - at, block.length - from);
+      buffer.set(block.subarray(from, from + count), offset + at - position);
+      at += count;
     }
-    buffer.set(block.bytes.subarray(position - block.start, end - block.start), offset);
-    return end - position;
+    return Math.max(0, end - position);
   };
 }
 
