@@ -18,14 +18,16 @@ const ready = createDorvak({
 // the top, which is the name dorvak's and d88's lines give it.
 const image = "/image.d88";
 const other = "/other.d88";
+const mounted = new Map();
 function mount(Module, path, file) {
   const folder = `${path}.in`;
-  if (Module.FS.analyzePath(folder).exists) {
+  if (mounted.has(path)) {
+    blocks.delete(mounted.get(path));
     Module.FS.unlink(path);
     Module.FS.unmount(folder);
     Module.FS.rmdir(folder);
   }
-  blocks.clear();
+  mounted.set(path, file);
   Module.FS.mkdir(folder);
   Module.FS.mount(Module.WORKERFS, { blobs: [{ name: "file", data: file }] }, folder);
   Module.FS.symlink(`${folder}/file`, path);
@@ -38,7 +40,8 @@ const sliceOf = (file, start, end) => new Uint8Array(new FileReaderSync().readAs
 // hundred bytes each, and each ask costs far more than the bytes. So the
 // file is read in blocks of kBlock bytes, and the kBlocks used last are
 // kept: the reads within them, and a walk that comes back to them, ask the
-// File nothing, and memory stays the same for any file size.
+// File nothing, and a file takes at most kBlocks x kBlock bytes of memory
+// (16 MiB), whatever its size.
 const kBlock = 1 << 16;
 const kBlocks = 256;
 const blocks = new Map();
@@ -124,7 +127,7 @@ function cut(Module, disk) {
 // file past kWholeInMemory gets neither, and the page says so.
 const kWholeInMemory = 256 * 1024 * 1024;
 function wholeImage(Module, name, file) {
-  if (file.size > kWholeInMemory) return { tooLarge: true, disks: 0, zip: null, fix: null, fixed: null };
+  if (file.size > kWholeInMemory) return { tooLarge: true };
   const split = call(Module, "dorvak_split", ["string"], [name]);
   const disks = split.disks || [];
   const zip = disks.length > 1
