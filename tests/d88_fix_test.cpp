@@ -267,7 +267,7 @@ TEST(D88Fix, TheImageIsNeverWritten) {
     WriteFile(dir.File("short.d88"), short_);
     const RunResult inside = D88({"fix", "short.d88", "out.d88"}, dir.Path());
     EXPECT_EQ(inside.status, 1);
-    EXPECT_EQ(inside.err, "d88 fix: short.d88: the header of disk 1 lies inside the tracks of a disk before it, so a disk "
+    EXPECT_EQ(inside.err, "d88 fix: short.d88: the header of disk 1 lies inside a disk before it, so a disk "
                           "size is wrong, and where each disk ends cannot be told without guessing; nothing is written\n");
     EXPECT_EQ(access(dir.File("out.d88").c_str(), F_OK), -1);
     const RunResult same = D88({"fix", "in.d88", "in.d88"}, dir.Path());

@@ -333,6 +333,21 @@ bool OpenBytes(D88File& reader, const std::vector<uint8_t>& bytes) {
     return reader.OpenStream(stream);
 }
 
+// The first disk of `image` whose header starts inside the header of the
+// disk before it, or -1.
+int HeaderInsideHeader(D88File& image) {
+    int64_t previous = -1;
+    for (int d = 0; d < image.GetDiskCount(); ++d) {
+        image.SelectDisk(d);
+        const int64_t offset = image.GetDiskOffset();
+        if (d > 0 && offset < previous + kDiskHeaderSize) {
+            return d;
+        }
+        previous = offset;
+    }
+    return -1;
+}
+
 // One go of the fix: passes over `bytes` until one changes nothing, the
 // disks that start at an offset of `passOver` left alone. Says in `touched`
 // where the disks start whose headers it changed or found wrong.
@@ -341,10 +356,13 @@ FixResult FixPasses(D88File& image, const FixOptions& options, const std::vector
     FixResult result = {{}, true, -1};
     D88File again;
     D88File* reader = &image;
+    const std::vector<uint8_t> atStart = bytes;
+    const std::vector<int64_t> touchedAtStart = *touched;
+    bool settled = false;
     // A change can bring more of a disk into reach (a size, a table's
     // length, tracks it then holds), so the fix goes on until a pass changes
     // nothing; what is left wrong is what the last pass left.
-    for (int pass = 0; pass < kMaxFixPasses; ++pass) {
+    for (int pass = 0; pass < kMaxFixPasses && !settled; ++pass) {
         const std::vector<uint8_t> before = bytes;
         const std::vector<int64_t> touchedBefore = *touched;
         std::vector<std::string> said;
@@ -396,6 +414,7 @@ FixResult FixPasses(D88File& image, const FixOptions& options, const std::vector
             if (pass == 0) {
                 result = {{}, false, inside};
             }
+            settled = true;
             break;
         }
         const bool last = bytes == before;
@@ -405,9 +424,16 @@ FixResult FixPasses(D88File& image, const FixOptions& options, const std::vector
             }
         }
         result.right = right;
-        if (last) {
-            break;
-        }
+        settled = last;
+    }
+    // Passes that never settle put right, in turn, headers that share bytes
+    // (a disk's header inside the track table of the one before): each
+    // change undoes another, and nothing is written.
+    if (!settled) {
+        bytes = atStart;
+        *touched = touchedAtStart;
+        const int overlap = HeaderInsideHeader(*reader);
+        return {{}, false, overlap >= 0 ? overlap : reader->GetDiskCount() - 1};
     }
     return result;
 }
@@ -455,7 +481,7 @@ FixResult FixImage(D88File& image, const FixOptions& options, std::vector<uint8_
 
 std::string InsideText(int disk) {
     return "the header of disk " + std::to_string(disk) +
-           " lies inside the tracks of a disk before it, so a disk size is wrong, and where each disk ends cannot be "
+           " lies inside a disk before it, so a disk size is wrong, and where each disk ends cannot be "
            "told without guessing; nothing is written";
 }
 
