@@ -3,7 +3,8 @@
 // runs of the same image from a shell loop on the same machine (each a
 // process, as a person runs it), as a ratio; the page's own count of the
 // same, and to its map being drawn; the page's size, and how long it takes
-// to load. On each crafted file, the longest time a 10 ms heartbeat of the
+// to load. On each crafted file, the median time from its being set to its
+// map being drawn (of five), and the longest time a 10 ms heartbeat of the
 // page waited while the file was drawn, the map scrolled to its middle, a
 // cell clicked, a file outlined and a search made. The memory the browser
 // takes on for a 16 MiB and a 1 GiB file (the sample, then zeros), loaded,
@@ -107,12 +108,18 @@ const files = { distinct: crafted.distinct, converging: crafted.converging, crow
 for (const [name, make] of Object.entries(files)) {
   const path = join(scratch, `${name.replace(/\W/g, "")}.d88`);
   writeFileSync(path, make());
-  const waits = {};
-  waits.draw = await longestWait(async () => {
-    await page.setInputFiles("#picker", path);
-    await page.waitForSelector(`body[data-run="${++run}"]`, { timeout: 120000 });
-  });
-  const drawnMs = Number(await page.evaluate(() => document.body.dataset.runMs));
+  // Set and drawn five times: the longest wait of any, the median time to drawn.
+  const waits = { draw: 0 };
+  const drawnTimes = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.waitForTimeout(300);
+    waits.draw = Math.max(waits.draw, await longestWait(async () => {
+      await page.setInputFiles("#picker", path);
+      await page.waitForSelector(`body[data-run="${++run}"]`, { timeout: 120000 });
+    }));
+    drawnTimes.push(Number(await page.evaluate(() => document.body.dataset.runMs)));
+  }
+  const drawnMs = median(drawnTimes);
   // The middle cell of the middle row, found in the page (a handle for
   // every cell would itself hold up the page's thread): scrolled to, then
   // clicked.
@@ -137,7 +144,7 @@ for (const [name, make] of Object.entries(files)) {
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => /\d/.test(document.getElementById("found").textContent), null, { timeout: 120000 });
   });
-  heartbeats.push(`${name} (${statSync(path).size} bytes, set to map drawn ${drawnMs.toFixed(0)} ms): ` +
+  heartbeats.push(`${name} (${statSync(path).size} bytes, set to map drawn ${drawnMs.toFixed(0)} ms, median of 5): ` +
                   Object.entries(waits).map(([what, ms]) => `${what} ${ms.toFixed(0)} ms`).join(", "));
 }
 

@@ -11,8 +11,11 @@ import { state, ui } from "./state.js";
 
 // A map is drawn a slice of rows at a time, each slice a short task, so
 // that the page answers while a map of tens of thousands of cells is drawn;
-// a map that fits in one slice is drawn at once.
+// a map that fits in one slice is drawn at once. The next slice is a task
+// of the browser's scheduler where it has one: a timer's, after a few,
+// would wait 4 ms more each time.
 const kSliceMs = 8;
+const later = globalThis.scheduler && scheduler.postTask ? (slice) => scheduler.postTask(slice) : (slice) => setTimeout(slice);
 let drawing = null;
 
 // Draws the chosen disk, then calls `drawn`: a labelled row for every track
@@ -53,14 +56,14 @@ export function drawMap(run, drawn, started = performance.now()) {
       if (first) first.tabIndex = 0;
     }
     if (number <= last) {
-      setTimeout(slice);
+      later(slice);
     } else {
       drawing = null;
       drawn();
     }
   };
   // A listing that took long to parse has had its task: the rows come in the next.
-  if (performance.now() - started > kSliceMs) setTimeout(slice);
+  if (performance.now() - started > kSliceMs) later(slice);
   else slice();
 }
 
@@ -75,7 +78,7 @@ export function clearMap() {
 // does not shift as its rows come into view.
 function lineFit() {
   const sample = document.querySelector(".legend .cell");
-  const label = parseFloat(getComputedStyle(document.documentElement).fontSize) * 8.5;
+  const label = parseFloat(getComputedStyle(document.documentElement).fontSize) * 7;
   const cell = sample.offsetWidth || 14;
   return { perLine: Math.max(1, Math.floor((ui.map.clientWidth - 8 - label + 2) / (cell + 2))), height: cell + 4 };
 }
@@ -96,8 +99,10 @@ function rowMarkup(run, number, track, own, withMissing, fit) {
     const classes = ["cell", cell.state];
     if (cell.step) classes.push(cell.step.read ? "planned" : "planned-later");
     if (cell.id.r >= 100) classes.push("r3");
-    parts.push(`<span role="gridcell" tabindex="-1" class="${classes.join(" ")}" data-state="${cell.state}"` +
-               ` data-c="${cell.id.c}" data-h="${cell.id.h}" data-r="${cell.id.r}" data-n="${cell.id.n}"` +
+    // A cell's markup is all its map's parsing costs, 41,984 times on a
+    // crowded disk: its state is its second class, its R what it shows
+    // (the rest of its ID is in its name and in `run.cells`).
+    parts.push(`<span role="gridcell" tabindex="-1" class="${classes.join(" ")}" data-r="${cell.id.r}"` +
                ` data-column="${column}"${cell.step ? ` data-cut="${cell.step.cut}"` : ""} aria-label="${escapeHtml(cell.text)}">${cell.id.r}</span>`);
   });
   const note = (text) => parts.push(`<span class="note">${escapeHtml(text)}</span>`);

@@ -37,47 +37,58 @@ function mount(Module, path, file) {
 const sliceOf = (file, start, end) => new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(start, end)));
 
 // WORKERFS asks the File anew for each of the C library's reads, a few
-// hundred bytes each, and each ask costs far more than the bytes. So the
-// file is read in blocks of kBlock bytes, and the kBlocks used last are
-// kept: the reads within them, and a walk that comes back to them, ask the
-// File nothing, and a file takes at most kBlocks x kBlock bytes of memory
-// (16 MiB), whatever its size.
-const kBlock = 1 << 16;
-const kBlocks = 256;
+// hundred bytes each, and each ask costs far more than the bytes (about
+// half a millisecond, whether for 64 KiB or for 1 MiB). So a file is read
+// in blocks, and the kKept bytes of blocks used last are kept: the reads
+// within them, and a walk that comes back to them, ask the File nothing,
+// and a file takes at most kKept bytes of memory, whatever its size.
+// A file of up to kSmallFile bytes is read in 1 MiB blocks, a few dozen
+// asks at most; a larger one in 64 KiB blocks, since the browser is slower
+// to let go of large blocks once they are dropped: a 1 GiB file's hashes,
+// which read all of it, grew the browser by about 540 MiB in 1 MiB blocks
+// and by 370 MiB in 64 KiB ones.
+const kKept = 16 << 20;
+const kSmallFile = 64 << 20;
+const blockSizeFor = (size) => (size <= kSmallFile ? 1 << 20 : 1 << 16);
 const blocks = new Map();
 function blockOf(file, size, index) {
-  let fileBlocks = blocks.get(file);
-  if (!fileBlocks) blocks.set(file, fileBlocks = new Map());
-  let block = fileBlocks.get(index);
+  let kept = blocks.get(file);
+  if (!kept) blocks.set(file, kept = { size: blockSizeFor(size), blocks: new Map() });
+  let block = kept.blocks.get(index);
   if (block) {
-    fileBlocks.delete(index);
+    kept.blocks.delete(index);
   } else {
-    block = sliceOf(file, index * kBlock, Math.min((index + 1) * kBlock, size));
-    if (fileBlocks.size === kBlocks) fileBlocks.delete(fileBlocks.keys().next().value);
+    block = sliceOf(file, index * kept.size, Math.min((index + 1) * kept.size, size));
+    if (kept.blocks.size === kKept / kept.size) kept.blocks.delete(kept.blocks.keys().next().value);
   }
-  fileBlocks.set(index, block);
+  kept.blocks.set(index, block);
   return block;
 }
 function readInBlocks(Module) {
   Module.WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
     // The node's size, not the File's, which the browser may look up anew each time.
     const { contents: file, size } = stream.node;
+    const block = blockSizeFor(size);
     const end = Math.min(position + length, size);
     for (let at = position; at < end;) {
-      const index = Math.floor(at / kBlock);
-      const block = blockOf(file, size, index);
-      const from = at - index * kBlock;
-      const count = Math.min(end - at, block.length - from);
-      buffer.set(block.subarray(from, from + count), offset + at - position);
+      const index = Math.floor(at / block);
+      const bytes = blockOf(file, size, index);
+      const from = at - index * block;
+      const count = Math.min(end - at, bytes.length - from);
+      buffer.set(bytes.subarray(from, from + count), offset + at - position);
       at += count;
     }
     return Math.max(0, end - position);
   };
 }
 
+// A C string the module made, as text. The module's own UTF8ToString looks
+// for its end a byte at a time in script, which for a listing of megabytes
+// takes longer than making the listing.
 function text(Module, name, types, args) {
   const pointer = Module.ccall(name, "number", types, args);
-  const text = Module.UTF8ToString(pointer);
+  const heap = Module.HEAPU8;
+  const text = new TextDecoder().decode(heap.subarray(pointer, heap.indexOf(0, pointer)));
   Module._free(pointer);
   return text;
 }

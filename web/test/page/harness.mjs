@@ -194,13 +194,13 @@ export async function expectSameConsole(tab, expected, what) {
   assert.equal(await tab.evaluate(() => Number(document.body.dataset.status)), expected.status, `${what}: status`);
 }
 
-// The state of the map cell of sector (c,h,r) in track `track`.
+// The state of the map cell of sector (c,h,r) in track `track`: the cell
+// whose name gives that ID, in either language; its state is its second class.
 export async function cellState(tab, track, c, h, r) {
-  return tab.$eval(`.row[data-track="${track}"]`, (row, [c, h, r]) => {
-    const cell = [...row.querySelectorAll(".cell")].find(
-      (x) => Number(x.dataset.c) === c && Number(x.dataset.h) === h && Number(x.dataset.r) === r);
-    return cell ? cell.dataset.state : "none";
-  }, [c, h, r]);
+  return tab.$eval(`.row[data-track="${track}"]`, (row, id) => {
+    const cell = [...row.querySelectorAll(".cell")].find((x) => x.getAttribute("aria-label").includes(id));
+    return cell ? cell.classList[1] : "none";
+  }, `(${c},${h},${r},`);
 }
 
 // Closes a page after its test, which no script error may have marred.

@@ -152,7 +152,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     const image = writeImage("one-a-cylinder.d88", buildDisk({ tracks: layoutTracks(80, 5, 3, (s, t) => ({ ...s, c: t, h: 0 })) }));
     const tab = await open(serverUrl);
     await drop(tab, image);
-    assert.deepEqual(await tab.$$eval('.row[data-track="12"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.dataset.state}`)),
+    assert.deepEqual(await tab.$$eval('.row[data-track="12"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.classList[1]}`)),
                      ["1 whole", "1 missing", "2 whole", "2 missing", "3 whole", "3 missing", "4 whole", "4 missing", "5 whole"]);
     await closeTab(tab);
   });
@@ -208,19 +208,19 @@ describe("the map: every sector in the state the reader gives it, every sector t
     }
     assert.deepEqual(wrong, []);
     await drop(tab, cases[0].image);
-    assert.deepEqual(await tab.$$eval('.row[data-track="23"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.dataset.state}`)),
+    assert.deepEqual(await tab.$$eval('.row[data-track="23"] .cell', (cells) => cells.map((c) => `${c.dataset.r} ${c.classList[1]}`)),
                      ["1 missing", "2 whole", "3 whole", "4 whole", "5 whole"]);
     // The header with a count of 0 ends the search for its own ID too: the
     // cut reads nothing of it, so it is outlined for no file, and the R 2
     // MUS04 needs is missing beside it, as are the R 3 and 4 of MUS05.
     assert.deepEqual(await tab.$$eval('.row[data-track="22"] .cell', (cells) => cells.map(
-      (c) => `${c.dataset.r} ${c.dataset.state} ${c.dataset.cut ?? "-"}${c.classList.contains("planned") ? " read" : ""}`)),
+      (c) => `${c.dataset.r} ${c.classList[1]} ${c.dataset.cut ?? "-"}${c.classList.contains("planned") ? " read" : ""}`)),
     ["1 whole MUS04 read", "2 unreachable -", "2 missing MUS04", "3 missing MUS05", "4 unreachable -", "4 missing MUS05",
      "5 unreachable -"]);
     // Behind a first header that states a count of 0, every sector the cut
     // needs is missing beside its unreachable cell.
     assert.deepEqual(await tab.$$eval('.row[data-track="39"] .cell', (cells) => cells.map(
-      (c) => `${c.dataset.r} ${c.dataset.state} ${c.dataset.cut ?? "-"}`)),
+      (c) => `${c.dataset.r} ${c.classList[1]} ${c.dataset.cut ?? "-"}`)),
     ["1 unreachable -", "1 missing MUS08", "2 unreachable -", "2 missing MUS09", "3 unreachable -", "3 missing MUS09",
      "4 unreachable -", "4 missing MUS10", "5 unreachable -", "5 missing MUS10"]);
     // Track 39 holds an R 6 of 256 bytes besides R 1 to 5: not the cut's
@@ -258,7 +258,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
       const listed = JSON.parse(spawnSync(d88ls, ["--json", image, "0"]).stdout.toString());
       await drop(tab, image);
       const shown = await tab.$$eval("#map .row[data-track]", (rows) => Object.fromEntries(rows.map((row) =>
-        [row.dataset.track, [...row.querySelectorAll(".cell:not(.missing)")].map((c) => c.dataset.state)])));
+        [row.dataset.track, [...row.querySelectorAll(".cell:not(.missing)")].map((c) => c.classList[1])])));
       for (const track of listed.disks[0].tracks) {
         const want = (track.sectors || []).map((s) => s.state);
         const got = shown[track.track] || [];
@@ -388,7 +388,7 @@ describe("the map: every sector in the state the reader gives it, every sector t
     assert.deepEqual(clipped, [], "R numbers cut off by their cells");
     const cells = await tab.$$eval("#map .row[data-track] .cell", (all) => all.map((c) => ({
       track: Number(c.parentElement.dataset.track), r: Number(c.dataset.r), column: Number(c.dataset.column),
-      state: c.dataset.state, label: c.getAttribute("aria-label") })));
+      state: c.classList[1], label: c.getAttribute("aria-label") })));
     const cell = (track, r, column) => cells.find((c) => c.track === track && c.r === r && (column === undefined || c.column === column)) ||
       { state: "none", label: "" };
     const named = (track, c, h, r, n, stored, held, size, marks, state) =>
