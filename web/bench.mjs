@@ -1,9 +1,10 @@
 // How long the page takes from the sample image being set in its picker to
 // the zip being ready, seen from outside the page, against native dorvak
 // runs of the same image from a shell loop on the same machine (each a
-// process, as a person runs it), as a ratio; the page's own count of the
-// same, and to its map being drawn; the page's size, and how long it takes
-// to load. On each crafted file, the median time from its being set to its
+// process, as a person runs it), as a ratio, and again less the browser
+// driver's own round trip (the same steps on a bare page); the page's own
+// count of the same, and to its map being drawn; the page's size, and how
+// long it takes to load. On each crafted file, the median time from its being set to its
 // map being drawn (of five), and the longest time a 10 ms heartbeat of the
 // page waited while the file was drawn, the map scrolled to its middle, a
 // cell clicked, a file outlined and a search made. The memory the browser
@@ -66,6 +67,22 @@ for (let i = 1; i <= runs; ++i) {
   zipMs.push(Number(await page.evaluate(() => document.body.dataset.zipMs)));
   mapMs.push(Number(await page.evaluate(() => document.body.dataset.runMs)));
 }
+// The browser driver's own part of that: the same steps on a page whose
+// file picker marks the body as soon as a file is set.
+const bare = join(scratch, "bare.html");
+writeFileSync(bare, '<!DOCTYPE html><input id="picker" type="file"><script>let n = 0; ' +
+              'picker.onchange = () => { document.body.dataset.zipRun = ++n; picker.value = ""; };</script>');
+const driver = await browser.newPage();
+await driver.goto(pathToFileURL(bare).href);
+const driverMs = [];
+for (let i = 1; i <= runs; ++i) {
+  await driver.waitForTimeout(50);
+  const started = process.hrtime.bigint();
+  await driver.setInputFiles("#picker", sample);
+  await driver.waitForFunction((run) => document.body.dataset.zipRun === String(run), i, { polling: 1 });
+  driverMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+}
+await driver.close();
 let run = runs;
 const extraMs = [];
 for (let i = 1; extra && i <= Math.min(runs, 5); ++i) {
@@ -198,6 +215,9 @@ console.log(`page, load to ready, median of ${runs}: ${median(loadMs).toFixed(1)
 console.log(`native dorvak from a shell loop, median of ${runs} loops of 20: ${median(nativeMs).toFixed(2)} ms a run`);
 console.log(`page, file set to zip ready seen from outside, median of ${runs}: ${median(zipSeenMs).toFixed(1)} ms`);
 console.log(`ratio page / native: ${(median(zipSeenMs) / median(nativeMs)).toFixed(1)}`);
+console.log(`the driver's own round trip, the same steps on a bare page, median of ${runs}: ${median(driverMs).toFixed(1)} ms`);
+const pageOnly = median(zipSeenMs) - median(driverMs);
+console.log(`page less the driver's round trip: ${pageOnly.toFixed(1)} ms, ratio to native ${(pageOnly / median(nativeMs)).toFixed(1)}`);
 console.log(`page, file taken to zip ready as the page counts it, median of ${runs}: ${median(zipMs).toFixed(1)} ms`);
 console.log(`page, drop to map drawn, median of ${runs}: ${median(mapMs).toFixed(1)} ms`);
 console.log("longest wait of a 10 ms heartbeat:");
