@@ -51,6 +51,14 @@ for (let i = 0; i < runs; ++i) {
   await page.waitForSelector("body[data-ready=true]");
   loadMs.push(Number(await page.evaluate(() => document.body.dataset.readyMs)));
 }
+// Seen from outside: from the sample being set in `tab`'s picker to the
+// page's marking the zip of its run `run` ready.
+async function setToZip(tab, run) {
+  const started = process.hrtime.bigint();
+  await tab.setInputFiles("#picker", sample);
+  await tab.waitForFunction((number) => document.body.dataset.zipRun === String(number), run, { polling: 1 });
+  return Number(process.hrtime.bigint() - started) / 1e6;
+}
 const zipMs = [];
 const zipSeenMs = [];
 const mapMs = [];
@@ -58,11 +66,7 @@ for (let i = 1; i <= runs; ++i) {
   // The page readies a worker for the next file; a person's next file comes
   // later than that, so each run gives it the time to.
   await page.waitForTimeout(300);
-  // Seen from outside: from the file being set to the zip's link being there.
-  const started = process.hrtime.bigint();
-  await page.setInputFiles("#picker", sample);
-  await page.waitForFunction((run) => document.body.dataset.zipRun === String(run), i, { polling: 1 });
-  zipSeenMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+  zipSeenMs.push(await setToZip(page, i));
   await page.waitForSelector(`body[data-run="${i}"]`);
   zipMs.push(Number(await page.evaluate(() => document.body.dataset.zipMs)));
   mapMs.push(Number(await page.evaluate(() => document.body.dataset.runMs)));
@@ -77,10 +81,7 @@ await driver.goto(pathToFileURL(bare).href);
 const driverMs = [];
 for (let i = 1; i <= runs; ++i) {
   await driver.waitForTimeout(50);
-  const started = process.hrtime.bigint();
-  await driver.setInputFiles("#picker", sample);
-  await driver.waitForFunction((run) => document.body.dataset.zipRun === String(run), i, { polling: 1 });
-  driverMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+  driverMs.push(await setToZip(driver, i));
 }
 await driver.close();
 let run = runs;
