@@ -27,6 +27,13 @@ let listingUrls = [];
 export function offerListing(run) {
   for (const url of listingUrls) URL.revokeObjectURL(url);
   listingUrls = [];
+  // A disk's map comes before its listing as text and its flat image.
+  if (run.map.listingText === null) {
+    ui.listingLinks.replaceChildren();
+    ui.flatImage.replaceChildren();
+    ui.flatLines.replaceChildren();
+    return;
+  }
   const base = `${fileBase(run)}-disk${run.map.disk}-listing`;
   const links = [["txt", run.map.listingText, "text/plain", words.listingText],
                  ["json", run.map.listingJson, "application/json", words.listingJson]]

@@ -3,6 +3,7 @@
 import { parseListing, shiftJisDecoder } from "./format.js";
 import { words } from "./words.js";
 import { clearMap, drawMap, startMap } from "./map.js";
+import { offerListing } from "./downloads.js";
 import { closeSector, showSector, startBytes } from "./bytes.js";
 import { putAwayHits, showHits, startSearch } from "./search.js";
 import { showCut, showHashes } from "./files.js";
@@ -57,19 +58,18 @@ function received(run, data) {
     const first = run.map.listing === null;
     if (!first) putAwayViews();
     run.compare = null;
-    run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingText: data.listingText, listingJson: data.listingJson,
-                plan: data.plan, flat: data.flat };
+    // Its listing as text and its flat image come next, as the map is drawn.
+    run.map = { disk: data.disk, listing: parseListing(data.listingJson), listingJson: data.listingJson, plan: data.plan,
+                listingText: null, flat: null, first, drawn: false };
     drawMap(run, () => {
-      if (first) {
-        finished(run, run.cut.status);
-        // Of two files given at once, the second is compared with the first.
-        if (run.second) compareWith(run, run.second);
-        return;
-      }
-      offerCutOf(run);
-      summarize(run);
-      document.body.dataset.mapDisk = data.disk;
+      run.map.drawn = true;
+      mapShown(run);
     }, started);
+  } else if (data.kind === "diskFiles") {
+    run.map.listingText = data.listingText;
+    run.map.flat = data.flat;
+    offerListing(run);
+    mapShown(run);
   } else if (data.kind === "cut") {
     run.cut = data.cut;
     run.cuts.set(data.cut.disk, data.cut);
@@ -98,6 +98,23 @@ function received(run, data) {
   } else if (data.kind === "compareSector") {
     showCompareBytes(run, data);
   }
+}
+
+// Once the shown disk's map is drawn and what it offers to take away has
+// come: the file's reading has ended for the person, or the disk chosen
+// is shown.
+function mapShown(run) {
+  const map = run.map;
+  if (!map.drawn || map.listingText === null) return;
+  if (map.first) {
+    finished(run, run.cut.status);
+    // Of two files given at once, the second is compared with the first.
+    if (run.second) compareWith(run, run.second);
+    return;
+  }
+  offerCutOf(run);
+  summarize(run);
+  document.body.dataset.mapDisk = map.disk;
 }
 
 // Shows the file in hand again, in the words of a language just chosen; an

@@ -94,17 +94,20 @@ function text(Module, name, types, args) {
 }
 const call = (Module, name, types, args) => JSON.parse(text(Module, name, types, args));
 
-// The listing of a disk, as d88ls prints it in text and JSON, and the plan
-// on it. The listing goes to the page as its JSON text, which costs less to
-// hand over than the objects it stands for.
-function describeDisk(Module, disk) {
-  return {
-    listingText: text(Module, "dorvak_listing_text", ["number"], [disk]),
-    listingJson: text(Module, "dorvak_listing", ["number"], [disk]),
-    plan: call(Module, "dorvak_plan", ["number"], [disk]),
-    flat: flatImage(Module, disk),
-  };
-}
+// The listing of a disk as d88ls --json prints it, and the plan on it: what
+// its map is drawn from. The listing goes to the page as its JSON text,
+// which costs less to hand over than the objects it stands for.
+const describeDisk = (Module, disk) => ({
+  listingJson: text(Module, "dorvak_listing", ["number"], [disk]),
+  plan: call(Module, "dorvak_plan", ["number"], [disk]),
+});
+
+// What the page offers of a disk to take away besides: its listing as d88ls
+// prints it, and the disk as a flat sector image.
+const diskFiles = (Module, disk) => ({
+  listingText: text(Module, "dorvak_listing_text", ["number"], [disk]),
+  flat: flatImage(Module, disk),
+});
 
 // The disk as a flat sector image, as d88 export writes it: its geometry,
 // what such an image cannot hold of it (d88 export's lines), and its bytes
@@ -150,9 +153,12 @@ function wholeImage(Module, name, file) {
   return { disks: disks.length, zip, fix, fixed };
 }
 
-// A disk's description, its flat image's bytes handed to the page, not copied.
-function postDisk(run, disk, described) {
-  postMessage({ kind: "disk", run, disk, ...described }, described.flat.bytes ? [described.flat.bytes.buffer] : []);
+// A disk's map first, then what it offers to take away, which the map
+// need not wait for; the flat image's bytes handed to the page, not copied.
+function postDisk(Module, run, disk) {
+  postMessage({ kind: "disk", run, disk, ...describeDisk(Module, disk) });
+  const files = diskFiles(Module, disk);
+  postMessage({ kind: "diskFiles", run, disk, ...files }, files.flat.bytes ? [files.flat.bytes.buffer] : []);
 }
 
 // The bytes of a cut's pieces and zip, each its own buffer: handed to the
@@ -171,14 +177,14 @@ onmessage = async ({ data }) => {
     // The files first, which is what the file was given for; the map's
     // listing and the hashes after them, which they must not hold up.
     postMessage({ kind: "opened", run: data.run, disks, plan, cut: done }, buffersOf(done));
-    if (plan) postDisk(data.run, 0, describeDisk(Module, 0));
+    if (plan) postDisk(Module, data.run, 0);
     postMessage({ kind: "hashes", run: data.run, hashes: call(Module, "dorvak_hashes", ["string"], [image]) });
     if (plan) {
       const whole = wholeImage(Module, data.name, data.file);
       postMessage({ kind: "whole", run: data.run, ...whole }, [whole.zip, whole.fixed].filter(Boolean).map((b) => b.buffer));
     }
   } else if (data.kind === "disk") {
-    postDisk(data.run, data.disk, describeDisk(Module, data.disk));
+    postDisk(Module, data.run, data.disk);
   } else if (data.kind === "cut") {
     const done = cut(Module, data.disk);
     postMessage({ kind: "cut", run: data.run, cut: done }, buffersOf(done));
