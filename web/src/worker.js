@@ -51,29 +51,29 @@ const kKept = 16 << 20;
 const kSmallFile = 64 << 20;
 const blockSizeFor = (size) => (size <= kSmallFile ? 1 << 20 : 1 << 16);
 const blocks = new Map();
-function blockOf(file, size, index) {
-  let kept = blocks.get(file);
-  if (!kept) blocks.set(file, kept = { size: blockSizeFor(size), blocks: new Map() });
-  let block = kept.blocks.get(index);
+function blockOf(file, size, blockSize, index) {
+  let fileBlocks = blocks.get(file);
+  if (!fileBlocks) blocks.set(file, fileBlocks = new Map());
+  let block = fileBlocks.get(index);
   if (block) {
-    kept.blocks.delete(index);
+    fileBlocks.delete(index);
   } else {
-    block = sliceOf(file, index * kept.size, Math.min((index + 1) * kept.size, size));
-    if (kept.blocks.size === kKept / kept.size) kept.blocks.delete(kept.blocks.keys().next().value);
+    block = sliceOf(file, index * blockSize, Math.min((index + 1) * blockSize, size));
+    if (fileBlocks.size === kKept / blockSize) fileBlocks.delete(fileBlocks.keys().next().value);
   }
-  kept.blocks.set(index, block);
+  fileBlocks.set(index, block);
   return block;
 }
 function readInBlocks(Module) {
   Module.WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
     // The node's size, not the File's, which the browser may look up anew each time.
     const { contents: file, size } = stream.node;
-    const block = blockSizeFor(size);
+    const blockSize = blockSizeFor(size);
     const end = Math.min(position + length, size);
     for (let at = position; at < end;) {
-      const index = Math.floor(at / block);
-      const bytes = blockOf(file, size, index);
-      const from = at - index * block;
+      const index = Math.floor(at / blockSize);
+      const bytes = blockOf(file, size, blockSize, index);
+      const from = at - index * blockSize;
       const count = Math.min(end - at, bytes.length - from);
       buffer.set(bytes.subarray(from, from + count), offset + at - position);
       at += count;
