@@ -4,13 +4,13 @@
 // process, as a person runs it), as a ratio, and again less the browser
 // driver's own round trip (the same steps on a bare page); the page's own
 // count of the same, and to its map being drawn; the page's size, and how
-// long it takes to load. On each crafted file, the median time from its being set to its
-// map being drawn (of five), and the longest time a 10 ms heartbeat of the
-// page waited while the file was drawn, the map scrolled to its middle, a
-// cell clicked, a file outlined and a search made. The memory the browser
-// takes on for a 16 MiB and a 1 GiB file (the sample, then zeros), loaded,
-// listed, cut and hashed. With an IMAGE, also how long that image takes from
-// being chosen to its map (and its cut) being shown.
+// long it takes to load. On each crafted file, the median time from its
+// being set to its map being drawn (of five), and the longest time a 10 ms
+// heartbeat of the page waited while the file was drawn, the map scrolled
+// to its middle, a cell clicked, a file outlined and a search made. The
+// memory the browser takes on for a 16 MiB and a 1 GiB file (the sample,
+// then zeros), loaded, listed, cut and hashed. With an IMAGE, also how long
+// that image takes from being chosen to its map (and its cut) being shown.
 // Needs web/build.sh and the native build in build/.
 //   node web/bench.mjs [RUNS, default 20] [IMAGE]
 import { spawnSync } from "node:child_process";
