@@ -44,6 +44,22 @@ for (let i = 0; i < runs; ++i) {
 
 const browser = await chromium.launch({ executablePath: findChromium() });
 const page = await browser.newPage();
+// A page's marking a run's zip ready reaches the benchmark at once, through
+// a function of its own that a watcher of the page's attributes calls, not
+// by polling, whose checks wait behind the tasks the page runs next (it
+// draws the map as soon as the zip is ready).
+const marked = new Map();
+async function watchZip(tab) {
+  await tab.exposeFunction("zipMarked", (number) => {
+    marked.get(number)?.();
+    marked.delete(number);
+  });
+  await tab.addInitScript(() => {
+    new MutationObserver(() => window.zipMarked(Number(document.body.dataset.zipRun)))
+      .observe(document, { subtree: true, attributes: true, attributeFilter: ["data-zip-run"] });
+  });
+}
+await watchZip(page);
 // From the start of a load to the page's being ready for a file.
 const loadMs = [];
 for (let i = 0; i < runs; ++i) {
@@ -54,9 +70,10 @@ for (let i = 0; i < runs; ++i) {
 // Seen from outside: from the sample being set in `tab`'s picker to the
 // page's marking the zip of its run `run` ready.
 async function setToZip(tab, run) {
+  const zipReady = new Promise((resolve) => marked.set(run, resolve));
   const started = process.hrtime.bigint();
   await tab.setInputFiles("#picker", sample);
-  await tab.waitForFunction((number) => document.body.dataset.zipRun === String(number), run, { polling: 1 });
+  await zipReady;
   return Number(process.hrtime.bigint() - started) / 1e6;
 }
 const zipMs = [];
@@ -77,6 +94,7 @@ const bare = join(scratch, "bare.html");
 writeFileSync(bare, '<!DOCTYPE html><input id="picker" type="file"><script>let n = 0; ' +
               'picker.onchange = () => { document.body.dataset.zipRun = ++n; picker.value = ""; };</script>');
 const driver = await browser.newPage();
+await watchZip(driver);
 await driver.goto(pathToFileURL(bare).href);
 const driverMs = [];
 for (let i = 1; i <= runs; ++i) {
