@@ -73,14 +73,20 @@ export function clearMap() {
   ui.map.replaceChildren();
 }
 
-// How many cells a line of the map holds, and how tall a line is: a row
-// out of view is given the height its cells will take, so that the map
-// does not shift as its rows come into view.
+// How many cells a line of the map holds, and what a row's height is made
+// of: a row out of view is given the height its cells will take, so that
+// the map does not shift as its rows come into view.
 function lineFit() {
-  const sample = document.querySelector(".legend .cell");
-  const label = parseFloat(getComputedStyle(document.documentElement).fontSize) * 7;
-  const cell = sample.offsetWidth || 14;
-  return { perLine: Math.max(1, Math.floor((ui.map.clientWidth - 8 - label + 2) / (cell + 2))), height: cell + 4 };
+  const cell = document.querySelector(".legend .cell").offsetWidth || 14;
+  // A row with no cells yet: the room beside its label, its gaps and its padding.
+  const row = ui.map.appendChild(Object.assign(document.createElement("div"), { className: "row" }));
+  const style = getComputedStyle(row);
+  const room = row.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const gap = parseFloat(style.columnGap);
+  const fit = { perLine: Math.max(1, Math.floor((room + gap) / (cell + gap))), cell, lineGap: parseFloat(style.rowGap),
+                padding: parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) };
+  row.remove();
+  return fit;
 }
 
 // The markup of track `number`'s row; its cells go to `run.cells`.
@@ -93,7 +99,8 @@ function rowMarkup(run, number, track, own, withMissing, fit) {
   const place = track || own[0];
   const label = place ? `${number}: C ${place.c} H ${place.h}` : `${number}`;
   const lines = Math.max(1, Math.ceil(cells.length / fit.perLine));
-  const parts = [`<div class="row" role="row" data-track="${number}" style="contain-intrinsic-size: auto ${lines * fit.height}px">` +
+  const height = lines * fit.cell + (lines - 1) * fit.lineGap + fit.padding;
+  const parts = [`<div class="row" role="row" data-track="${number}" style="contain-intrinsic-size: auto ${height}px">` +
                  `<span class="label" role="rowheader">${label}</span>`];
   cells.forEach((cell, column) => {
     const classes = ["cell", cell.state];

@@ -295,6 +295,26 @@ describe("the map: every sector in the state the reader gives it, every sector t
     await closeTab(tab);
   });
 
+  test("a row out of view is given the height its cells take, wrapped or not, so the map keeps still as rows come into view", async () => {
+    // Tracks of 1 to 90 sectors: rows of one line and of several, at each width.
+    const tracks = {};
+    for (let t = 0; t < 60; ++t) tracks[t] = Array.from({ length: (t * 37) % 90 + 1 }, (_, i) => ({ c: t >> 1, h: t & 1, r: i + 1, n: 0 }));
+    const image = writeImage("rows-of-every-length.d88", buildDisk({ tracks }));
+    for (const [size, options] of [["1280 x 900", { viewport: { width: 1280, height: 900 } }],
+                                   ["900 x 900", { viewport: { width: 900, height: 900 } }],
+                                   ["a phone", { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }]]) {
+      const tab = await open(serverUrl, options);
+      await drop(tab, image);
+      const wrong = await tab.$$eval("#map .row[data-track]", (rows) => rows.map((row) => {
+        const given = parseFloat(row.style.containIntrinsicSize.split(" ").pop());
+        row.style.contentVisibility = "visible";
+        return { track: row.dataset.track, given, laid: row.getBoundingClientRect().height };
+      }).filter(({ given, laid }) => given !== laid));
+      assert.deepEqual(wrong, [], `${size}: rows whose given height is not their own`);
+      await closeTab(tab);
+    }
+  });
+
   test("the map says what it shows: each cell its R, plain words, no track, and sectors past a stopped run", async () => {
     // Track 12 is gone: its two cells of MUS01 and two of MUS02 are missing
     // and the row says "no track". Track 22 holds R 1, 3, 2, 4, 5: the cells
